@@ -1,0 +1,146 @@
+#include "core/SettingsStore.h"
+
+#include "core/Messages.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStringList>
+
+namespace hexlore {
+
+namespace {
+
+QString statusText(QSettings::Status status)
+{
+    switch (status) {
+    case QSettings::AccessError:
+        return QCoreApplication::translate("SettingsStore",
+                                           "the file or its folder cannot be written "
+                                           "(read-only, missing permission or a full disk)");
+    case QSettings::FormatError:
+        return QCoreApplication::translate("SettingsStore", "the file is not a settings file");
+    case QSettings::NoError:
+        break;
+    }
+    return QString();
+}
+
+// A name that says what the file is and keeps earlier copies.
+QString asideName(const QString &file)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = file + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = file + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+    return candidate;
+}
+
+std::shared_ptr<QSettings> makeSettings(const QString &app)
+{
+    const qsizetype slash = app.indexOf(QLatin1Char('\\'));
+    const QString organisation = slash < 0 ? app : app.left(slash);
+    const QString application = slash < 0 ? QString() : app.mid(slash + 1);
+    auto settings = std::make_shared<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                organisation, application);
+    // Values come from this user's file only, never from system-wide defaults.
+    settings->setFallbacksEnabled(false);
+    return settings;
+}
+
+} // namespace
+
+SettingsStore &SettingsStore::instance()
+{
+    static SettingsStore store;
+    return store;
+}
+
+SettingsStore::SettingsStore() = default;
+SettingsStore::~SettingsStore() = default;
+
+QSettings &SettingsStore::open(const QString &app)
+{
+    auto it = m_stores.find(app);
+    if (it != m_stores.end())
+        return **it;
+    auto settings = makeSettings(app);
+    if (settings->status() == QSettings::FormatError) {
+        const QString file = settings->fileName();
+        settings.reset();
+        const QString aside = asideName(file);
+        if (QFile::rename(file, aside)) {
+            ReportMessage(MessageIcon::Warning, QStringLiteral("Hexlore"),
+                          QCoreApplication::translate("SettingsStore",
+                                                      "The settings file %1 could not be read. "
+                                                      "It has been kept as %2 and a new one "
+                                                      "started.")
+                              .arg(file, aside));
+        }
+        settings = makeSettings(app);
+    }
+    return **m_stores.insert(app, settings);
+}
+
+QString SettingsStore::get(const QString &app, const QString &section, const QString &key,
+                           const QString &defaultValue)
+{
+    QSettings &settings = open(app);
+    // Picks up what another process (a companion program) wrote meanwhile.
+    settings.sync();
+    const QString path = section + QLatin1Char('/') + key;
+    if (!settings.contains(path))
+        return defaultValue;
+    const QVariant value = settings.value(path);
+    // An unquoted "a, b" in the file reads back as a list; the store holds text.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
+bool SettingsStore::save(const QString &app, const QString &section, const QString &key,
+                         const QString &value)
+{
+    QSettings &settings = open(app);
+    settings.setValue(section + QLatin1Char('/') + key, value);
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    const QString file = settings.fileName();
+    const QString reason = statusText(settings.status());
+    // Start over from the file next time: the failed value is not kept in
+    // memory as if it had been stored, and the error state does not stick.
+    m_stores.remove(app);
+    ReportMessage(MessageIcon::Warning, QStringLiteral("Hexlore"),
+                  QCoreApplication::translate("SettingsStore",
+                                              "Hexlore could not save its settings to %1: %2.")
+                      .arg(file, reason));
+    return false;
+}
+
+QString SettingsStore::fileName(const QString &app)
+{
+    return open(app).fileName();
+}
+
+void SettingsStore::syncAll()
+{
+    for (const auto &settings : std::as_const(m_stores))
+        settings->sync();
+}
+
+QString GetSetting(const QString &app, const QString &section, const QString &key,
+                   const QString &defaultValue)
+{
+    return SettingsStore::instance().get(app, section, key, defaultValue);
+}
+
+bool SaveSetting(const QString &app, const QString &section, const QString &key,
+                 const QString &value)
+{
+    return SettingsStore::instance().save(app, section, key, value);
+}
+
+} // namespace hexlore

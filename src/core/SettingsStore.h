@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+class QSettings;
+
+namespace hexlore {
+
+// The per-user settings store: text values addressed by application name,
+// section and key. Every read and write of the program goes through here.
+//
+// An application name "A\B" maps to organisation A and application B of the
+// platform's native per-user store (on Linux $XDG_CONFIG_HOME/A/B.conf); a
+// name without "\" is an organisation alone ($XDG_CONFIG_HOME/A.conf).
+//
+// Each save reaches the disk before it returns. A save that cannot be written
+// is reported to the user with the file's path. A file that does not parse is
+// kept under a new name and a fresh one started, and the user is told.
+class SettingsStore
+{
+public:
+    static SettingsStore &instance();
+
+    QString get(const QString &app, const QString &section, const QString &key,
+                const QString &defaultValue = QString());
+    // Returns false (after telling the user) when the value could not be stored.
+    bool save(const QString &app, const QString &section, const QString &key,
+              const QString &value);
+
+    // The file (or registry path) that holds the given application's values.
+    QString fileName(const QString &app);
+
+    // Writes out anything pending in every store opened so far.
+    void syncAll();
+
+    SettingsStore();
+    ~SettingsStore();
+    SettingsStore(const SettingsStore &) = delete;
+    SettingsStore &operator=(const SettingsStore &) = delete;
+
+private:
+    QSettings &open(const QString &app);
+    QHash<QString, std::shared_ptr<QSettings>> m_stores;
+};
+
+// The two store operations as the program's code calls them.
+QString GetSetting(const QString &app, const QString &section, const QString &key,
+                   const QString &defaultValue = QString());
+bool SaveSetting(const QString &app, const QString &section, const QString &key,
+                 const QString &value);
+
+} // namespace hexlore
