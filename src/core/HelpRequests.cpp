@@ -11,17 +11,18 @@ namespace hexlore {
 
 namespace {
 
-void requestHelp(std::optional<qint32> context)
+bool requestHelp(std::optional<qint32> context)
 {
     const QString viewer = HelpViewerPath();
     QString error;
     if (StartProgram(viewer, HelpViewerArguments(gHelpFile, gMainWindow, context), &error))
-        return;
+        return true;
     // The launcher goes on: the reader can still use its other commands.
     ReportMessage(MessageIcon::Warning, QStringLiteral("Hexlore"),
                   QCoreApplication::translate("HelpRequests",
                                               "The help viewer %1 could not be started: %2.")
                       .arg(viewer, error));
+    return false;
 }
 
 } // namespace
@@ -46,14 +47,14 @@ QStringList HelpViewerArguments(const QString &helpFile, quintptr owner,
     return args;
 }
 
-void ShowHelpTopic(qint32 &context)
+bool ShowHelpTopic(qint32 &context)
 {
-    requestHelp(context);
+    return requestHelp(context);
 }
 
-void ShowHelpFile()
+bool ShowHelpFile()
 {
-    requestHelp(std::nullopt);
+    return requestHelp(std::nullopt);
 }
 
 } // namespace hexlore

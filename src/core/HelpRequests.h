@@ -9,10 +9,11 @@ namespace hexlore {
 
 // Asks the help viewer (hexlore-help beside the program) to show the topic
 // with the given context number of gHelpFile, owned by gMainWindow.
-void ShowHelpTopic(qint32 &context);
+// Returns false when the viewer could not be started (the user has been told).
+bool ShowHelpTopic(qint32 &context);
 
 // Asks the help viewer to show gHelpFile as a whole (its current or first topic).
-void ShowHelpFile();
+bool ShowHelpFile();
 
 // The viewer's path, and the arguments of a request (no context: the file as
 // a whole).

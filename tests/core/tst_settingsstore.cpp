@@ -1,0 +1,179 @@
+#include "TestEnvironment.h"
+#include "core/Messages.h"
+#include "core/SettingKeys.h"
+#include "core/SettingsStore.h"
+
+#include <QtTest>
+
+using namespace hexlore;
+
+// Drives the real settings files in this test's own XDG_CONFIG_HOME.
+class TestSettingsStore : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void filesAndSections_data();
+    void filesAndSections();
+    void defaultsOnAnEmptyStore();
+    void valueWrittenByAnotherProcessIsRead();
+    void saveIsOnDiskWhenItReturns();
+    void unparsableFileIsKeptAsideAndReplaced();
+    void failedSaveIsReportedWithThePath();
+
+private:
+    QString configHome() const { return qEnvironmentVariable("XDG_CONFIG_HOME"); }
+    QString readWithCat(const QString &path) const;
+
+    QStringList m_reports;
+};
+
+void TestSettingsStore::initTestCase()
+{
+    SetMessageReporter([this](MessageIcon, const QString &, const QString &text) {
+        m_reports << text;
+    });
+}
+
+void TestSettingsStore::init()
+{
+    m_reports.clear();
+}
+
+QString TestSettingsStore::readWithCat(const QString &path) const
+{
+    QProcess cat;
+    cat.start(QStringLiteral("cat"), {path});
+    if (!cat.waitForFinished(10000))
+        return {};
+    return QString::fromUtf8(cat.readAllStandardOutput());
+}
+
+void TestSettingsStore::filesAndSections_data()
+{
+    QTest::addColumn<QString>("app");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("publisher flag") << QString(keys::kAppPublisher) << "UserInfo" << "Sent"
+                                    << "Brindlecote/Hexlore.conf" << "[UserInfo]";
+    QTest::newRow("publisher setting") << QString(keys::kAppPublisher) << "Settings"
+                                       << "ReadNewIssue" << "Brindlecote/Hexlore.conf"
+                                       << "[Settings]";
+    QTest::newRow("window metrics") << QString(keys::kAppTitle) << "Window Metrics"
+                                    << "Hexlore '97 Left" << "Hexlore.conf" << "[Window%20Metrics]";
+}
+
+void TestSettingsStore::filesAndSections()
+{
+    QFETCH(QString, app);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, file);
+    QFETCH(QString, line);
+    const QString value = QStringLiteral("1860 \u00e9");
+    QVERIFY(SaveSetting(app, section, key, value));
+    const QString path = configHome() + QLatin1Char('/') + file;
+    QCOMPARE(SettingsStore::instance().fileName(app), path);
+    const QString contents = readWithCat(path);
+    QVERIFY2(contents.contains(line), qPrintable(contents));
+    QCOMPARE(GetSetting(app, section, key), value);
+    QVERIFY(m_reports.isEmpty());
+}
+
+void TestSettingsStore::defaultsOnAnEmptyStore()
+{
+    const QString app = QStringLiteral("Brindlecote\\Empty");
+    QCOMPARE(GetSetting(app, QStringLiteral("Settings"), QStringLiteral("NewMessage"),
+                        QStringLiteral("0")),
+             QStringLiteral("0"));
+    QCOMPARE(GetSetting(app, QStringLiteral("Window Metrics"), QStringLiteral("X Left")), QString());
+    QVERIFY(!QFileInfo::exists(configHome() + QStringLiteral("/Brindlecote/Empty.conf")));
+}
+
+void TestSettingsStore::valueWrittenByAnotherProcessIsRead()
+{
+    // A companion program drops a new message into the file while we run.
+    const QString app = QStringLiteral("Brindlecote\\Companion");
+    QCOMPARE(GetSetting(app, QStringLiteral("Settings"), QStringLiteral("NewMessage"),
+                        QStringLiteral("0")),
+             QStringLiteral("0"));
+    const QString path = configHome() + QStringLiteral("/Brindlecote/Companion.conf");
+    QDir().mkpath(QFileInfo(path).path());
+    QProcess writer;
+    writer.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("printf '[Settings]\\nNewMessage=1200\\n' > \"$1\""),
+                  QStringLiteral("sh"), path});
+    QVERIFY(writer.waitForFinished(10000));
+    QCOMPARE(writer.exitCode(), 0);
+    QCOMPARE(GetSetting(app, QStringLiteral("Settings"), QStringLiteral("NewMessage"),
+                        QStringLiteral("0")),
+             QStringLiteral("1200"));
+}
+
+void TestSettingsStore::saveIsOnDiskWhenItReturns()
+{
+    const QString app = QStringLiteral("Brindlecote\\Durable");
+    const QString path = configHome() + QStringLiteral("/Brindlecote/Durable.conf");
+    for (const char *value : {"1", "2"}) {
+        QVERIFY(SaveSetting(app, QStringLiteral("UserInfo"), QStringLiteral("Sent"),
+                            QLatin1String(value)));
+        QVERIFY(readWithCat(path).contains(QStringLiteral("Sent=") + QLatin1String(value)));
+    }
+}
+
+void TestSettingsStore::unparsableFileIsKeptAsideAndReplaced()
+{
+    const QString dir = configHome() + QStringLiteral("/Brindlecote");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/Broken.conf");
+    const QByteArray garbage("[UserInfo\nSent=1\n\x01\x02\xff not a setting\n");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    const QString app = QStringLiteral("Brindlecote\\Broken");
+    QCOMPARE(GetSetting(app, QStringLiteral("UserInfo"), QStringLiteral("Sent"), QStringLiteral("0")),
+             QStringLiteral("0"));
+    QCOMPARE(m_reports.size(), 1);
+    QVERIFY2(m_reports.first().contains(path), qPrintable(m_reports.first()));
+
+    const QStringList aside = QDir(dir).entryList({QStringLiteral("Broken.conf.unreadable-*")});
+    QCOMPARE(aside.size(), 1);
+    QFile kept(dir + QLatin1Char('/') + aside.first());
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), garbage);
+
+    QVERIFY(SaveSetting(app, QStringLiteral("UserInfo"), QStringLiteral("Sent"), QStringLiteral("1")));
+    QVERIFY(readWithCat(path).contains(QStringLiteral("Sent=1")));
+}
+
+void TestSettingsStore::failedSaveIsReportedWithThePath()
+{
+    // A file where the store's folder should be: no user, root included, can
+    // write there.
+    const QString blocker = configHome() + QStringLiteral("/Blocked");
+    {
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString app = QStringLiteral("Blocked\\Hexlore");
+    QVERIFY(!SaveSetting(app, QStringLiteral("UserInfo"), QStringLiteral("Sent"), QStringLiteral("1")));
+    QCOMPARE(m_reports.size(), 1);
+    QVERIFY2(m_reports.first().contains(blocker + QStringLiteral("/Hexlore.conf")),
+             qPrintable(m_reports.first()));
+    // The failed value is not passed off as stored.
+    QCOMPARE(GetSetting(app, QStringLiteral("UserInfo"), QStringLiteral("Sent"), QStringLiteral("0")),
+             QStringLiteral("0"));
+    // Once the way is clear again, saving works.
+    QVERIFY(QFile::remove(blocker));
+    QVERIFY(SaveSetting(app, QStringLiteral("UserInfo"), QStringLiteral("Sent"), QStringLiteral("1")));
+    QCOMPARE(m_reports.size(), 1);
+}
+
+HEXLORE_TEST_GUILESS_MAIN(TestSettingsStore)
+#include "tst_settingsstore.moc"
