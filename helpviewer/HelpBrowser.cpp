@@ -1,0 +1,44 @@
+#include "HelpBrowser.h"
+
+#include "HelpDocument.h"
+
+HelpBrowser::HelpBrowser(HelpDocument *document, QWidget *parent)
+    : QTextBrowser(parent)
+    , m_document(document)
+{
+    setObjectName(QStringLiteral("topicBrowser"));
+    // The window decides where a link leads: into the help file, to the
+    // desktop's browser, or to a message about a broken link.
+    setOpenLinks(false);
+}
+
+void HelpBrowser::showMessage(const QString &html)
+{
+    // Each message gets its own address so the history can return to it.
+    QUrl url;
+    url.setScheme(QString(kMessageScheme));
+    url.setPath(QString::number(++m_messageCount));
+    m_messages.insert(url, html);
+    setSource(url, QTextDocument::HtmlResource);
+}
+
+bool HelpBrowser::isShowingMessage() const
+{
+    return source().scheme() == kMessageScheme;
+}
+
+QVariant HelpBrowser::loadResource(int type, const QUrl &name)
+{
+    if (name.scheme() == kMessageScheme)
+        return m_messages.value(name.adjusted(QUrl::RemoveFragment));
+    if (name.scheme() == u"qthelp") {
+        const QByteArray data = m_document->data(name.adjusted(QUrl::RemoveFragment));
+        if (data.isEmpty())
+            return {};
+        return data;
+    }
+    // Nothing outside the help file is loaded into the pane: a page must not
+    // pull local files or network resources in.
+    Q_UNUSED(type);
+    return {};
+}

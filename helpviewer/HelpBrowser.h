@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QHash>
+#include <QTextBrowser>
+
+class HelpDocument;
+
+// The text pane. It reads qthelp: pages and pictures from the open help
+// document, and shows the viewer's own messages as pages too, so that Back
+// leads from a message to the topic before it.
+class HelpBrowser : public QTextBrowser
+{
+    Q_OBJECT
+
+public:
+    static constexpr QLatin1StringView kMessageScheme{"hexlore-message"};
+
+    explicit HelpBrowser(HelpDocument *document, QWidget *parent = nullptr);
+
+    // Shows html (which must carry a <title>) as a page of its own.
+    void showMessage(const QString &html);
+
+    bool isShowingMessage() const;
+
+    QVariant loadResource(int type, const QUrl &name) override;
+
+private:
+    HelpDocument *m_document;
+    QHash<QUrl, QString> m_messages;
+    int m_messageCount = 0;
+};

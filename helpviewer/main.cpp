@@ -1,0 +1,57 @@
+// hexlore-help: shows a Hexlore help file at a topic or as a whole, in one
+// window per user. See CommandLine.h for the arguments.
+#include "CommandLine.h"
+#include "HelpDocument.h"
+#include "SingleInstance.h"
+#include "ViewerWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    // Arguments first: usage and mistakes need no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine commandLine = CommandLine::parse(arguments);
+    if (commandLine.action == CommandLine::Action::ShowUsage) {
+        QTextStream(stdout) << commandLine.message;
+        return 0;
+    }
+    if (commandLine.action == CommandLine::Action::Fail) {
+        QTextStream(stderr) << commandLine.message;
+        return 2;
+    }
+
+    // The application name stays the executable's name: the lock file's
+    // stale check compares it with the name of the process holding the lock.
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Brindlecote"));
+
+    SingleInstance instance(SingleInstance::defaultFolder());
+    switch (instance.start(commandLine.request.toBytes())) {
+    case SingleInstance::Role::Forwarded:
+        return 0;
+    case SingleInstance::Role::Failed:
+        // Still show the reader what was asked for, just without taking
+        // requests from later starts.
+        QTextStream(stderr) << "hexlore-help: " << instance.errorString() << '\n';
+        break;
+    case SingleInstance::Role::Server:
+        break;
+    }
+
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    HelpDocument document(cache + QStringLiteral("/collection.qhc"));
+    ViewerWindow window(&document);
+    QObject::connect(&instance, &SingleInstance::requestReceived, &window,
+                     [&window](const QByteArray &bytes) {
+                         if (const auto request = HelpRequest::fromBytes(bytes))
+                             window.showRequest(*request);
+                     });
+    window.showRequest(commandLine.request);
+    return app.exec();
+}
