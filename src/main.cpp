@@ -9,7 +9,7 @@
 int main(int argc, char *argv[])
 {
     // On the heap: ending at once deletes it to run the platform teardown.
-    auto *app = new QApplication(argc, argv);
+    new QApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hexlore"));
     QApplication::setOrganizationName(QStringLiteral("Brindlecote"));
     hexlore::InstallGuiServices();

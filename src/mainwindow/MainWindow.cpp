@@ -1,0 +1,178 @@
+#include "mainwindow/MainWindow.h"
+
+#include "core/AppState.h"
+#include "core/EndProgram.h"
+#include "core/FileSystem.h"
+#include "core/Twips.h"
+#include "mainwindow/Commands.h"
+#include "mainwindow/IndexTab.h"
+#include "mainwindow/MainWindowLayout.h"
+#include "mainwindow/TexturePanel.h"
+#include "placement/HXLRFormClass.h"
+#include "userinfo/StartupRequest.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+
+namespace hexlore {
+
+namespace {
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
+}
+
+const layout::ControlSpec &specOf(const char *name)
+{
+    for (const auto &spec : layout::kControls) {
+        if (qstrcmp(spec.name, name) == 0)
+            return spec;
+    }
+    qFatal("no layout entry for %s", name);
+}
+
+template <typename W> W *place(W *widget, const char *name)
+{
+    const layout::ControlSpec &spec = specOf(name);
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(twipsRect(spec.left, spec.top, spec.width, spec.height));
+    if (spec.caption)
+        widget->setProperty("text", QString::fromUtf8(spec.caption));
+    widget->setEnabled(spec.enabled);
+    return widget;
+}
+
+// Panels and buttons share the system's button face and button text colours.
+void useButtonFace(QWidget *widget)
+{
+    QPalette palette = widget->palette();
+    palette.setBrush(QPalette::Window, palette.brush(QPalette::Button));
+    palette.setBrush(QPalette::WindowText, palette.brush(QPalette::ButtonText));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QFont designedFont()
+{
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+} // namespace
+
+void FrmMain::showModeless()
+{
+    auto *window = new FrmMain;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // The load may show the user information form before this window exists
+    // on screen; closing that form must not count as the last window closing.
+    const bool quitOnClose = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    window->Form_Load();
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnClose);
+    window->show();
+}
+
+FrmMain::FrmMain(QWidget *parent)
+    // Fixed dialog border, no minimise or maximise button, no taskbar entry.
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Hexlore '97"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/hexlore.png")));
+    setFont(designedFont());
+    const QRect client = twipsRect(layout::kDesignedLeft, layout::kDesignedTop,
+                                   layout::kClientWidth, layout::kClientHeight);
+    setFixedSize(client.size());
+    move(client.topLeft());
+    buildControls();
+}
+
+void FrmMain::buildControls()
+{
+    // The tread plate is tiled behind everything.
+    m_elastic1 = place(new TexturePanel(QPixmap(QStringLiteral(":/images/treadplate.png")), this),
+                       "VideoSoftElastic1");
+
+    m_elastic2 = place(new QLabel(m_elastic1), "VideoSoftElastic2");
+    m_elastic2->setPixmap(QPixmap(QStringLiteral(":/images/notepad.png")));
+    m_elastic2->setAlignment(Qt::AlignCenter);
+    m_elastic2->setStyleSheet(QStringLiteral("background-color: #ffffff;"));
+    m_elastic2->setAccessibleName(QStringLiteral("Hexlore"));
+
+    m_tabMain = place(new IndexTab(m_elastic1), "tabMain");
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray name = "vseTab(" + QByteArray::number(i) + ')';
+        // The inner page of the second tab lies inside the first one.
+        QWidget *container = i == 2 ? static_cast<QWidget *>(m_vseTab[1]) : m_tabMain;
+        m_vseTab[i] = place(new QFrame(container), name.constData());
+        useButtonFace(m_vseTab[i]);
+    }
+    for (int i = 0; i < 3; ++i)
+        m_tabMain->addTab(QString::fromUtf8(layout::kTabCaptions[i]), m_vseTab[i == 2 ? 3 : i]);
+
+    auto makeButton = [](QWidget *container, const char *name) {
+        auto *button = place(new QPushButton(container), name);
+        useButtonFace(button);
+        return button;
+    };
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray name = "cmdNews(" + QByteArray::number(i) + ')';
+        m_cmdNews[i] = makeButton(m_vseTab[0], name.constData());
+        connect(m_cmdNews[i], &QPushButton::clicked, this,
+                [this, i] { cmdNews_Click(*this, qint16(i)); });
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray name = "cmdEMail(" + QByteArray::number(i) + ')';
+        m_cmdEMail[i] = makeButton(m_vseTab[2], name.constData());
+        connect(m_cmdEMail[i], &QPushButton::clicked, this,
+                [this, i] { cmdEMail_Click(*this, qint16(i)); });
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray name = "cmdCustom(" + QByteArray::number(i) + ')';
+        m_cmdCustom[i] = makeButton(m_vseTab[3], name.constData());
+    }
+    // Done lies in front of the picture, on the blank foot of the page.
+    m_cmdDone = makeButton(m_elastic1, "cmdDone");
+    m_cmdDone->raise();
+    connect(m_cmdDone, &QPushButton::clicked, this, &FrmMain::cmdDone_Click);
+
+    QWidget *order[] = {m_cmdNews[0],  m_cmdNews[1],  m_cmdNews[2],   m_cmdNews[3],
+                        m_cmdEMail[0], m_cmdEMail[1], m_cmdDone,      m_cmdCustom[0],
+                        m_cmdCustom[1], m_tabMain->tabBar()};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void FrmMain::Form_Load()
+{
+    gHelpFile = AppFolder() + QStringLiteral("hxlr32.bch");
+    m_tabMain->setCurrentIndex(0);
+    gPlacement().LoadWindowPosition(*this);
+    gMainWindow = static_cast<quintptr>(winId());
+    RequestUserInfo(this);
+    m_cmdNews[0]->setFocus();
+}
+
+void FrmMain::closeEvent(QCloseEvent *event)
+{
+    gPlacement().SaveWindowPosition(*this);
+    event->accept();
+}
+
+void FrmMain::cmdDone_Click()
+{
+    EndProgram();
+}
+
+} // namespace hexlore
