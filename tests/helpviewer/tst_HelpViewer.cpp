@@ -1,0 +1,362 @@
+// The viewer's window, document and command line in-process, against the
+// sample help file built from fixtures/sample.
+#include "CommandLine.h"
+#include "HelpBrowser.h"
+#include "HelpDocument.h"
+#include "HelpRequest.h"
+#include "ViewerWindow.h"
+
+#include "TestEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHelpContentModel>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+
+const QString kSample = QStringLiteral(SAMPLE_HELP_FILE);
+
+QString collectionFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+            + QStringLiteral("/collection.qhc");
+}
+
+HelpRequest request(const QString &file, std::optional<qint32> context)
+{
+    return HelpRequest{file, context};
+}
+
+// Clicks the link with this href where it is drawn, as a reader would.
+bool clickLink(HelpBrowser *browser, const QString &href)
+{
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().anchorHref() != href)
+                continue;
+            QTextCursor cursor(browser->document());
+            cursor.setPosition(fragment.position() + 1);
+            browser->ensureCursorVisible();
+            browser->setTextCursor(cursor);
+            const QRect rect = browser->cursorRect(cursor);
+            QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, rect.center());
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class HelpViewerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void showsRequest_data();
+    void showsRequest();
+    void wholeFileKeepsTheReadersPlace();
+    void linksHistoryAndContents();
+    void pictureFromTheHelpFileIsDrawn();
+    void sameNamespaceAtAnotherPath();
+    void damagedCollectionIsReplaced();
+
+    void commandLine_data();
+    void commandLine();
+    void requestSurvivesTheSocket();
+
+private:
+    void makeWindow();
+
+    QTemporaryDir m_files;
+    std::unique_ptr<HelpDocument> m_document;
+    std::unique_ptr<ViewerWindow> m_window;
+};
+
+void HelpViewerTest::init()
+{
+    QVERIFY(QFile::exists(kSample));
+    makeWindow();
+}
+
+void HelpViewerTest::cleanup()
+{
+    m_window.reset();
+    m_document.reset();
+}
+
+void HelpViewerTest::makeWindow()
+{
+    m_window.reset();
+    m_document = std::make_unique<HelpDocument>(collectionFile());
+    m_window = std::make_unique<ViewerWindow>(m_document.get());
+}
+
+void HelpViewerTest::showsRequest_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("context"); // -1: the file as a whole
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("scrolled");
+
+    const QString missing = m_files.filePath(QStringLiteral("nosuch.hlp"));
+    const QString notHelp = m_files.filePath(QStringLiteral("notes.hlp"));
+    const QString empty = m_files.filePath(QStringLiteral("empty.hlp"));
+
+    QTest::newRow("known topic") << kSample << 10 << "First Topic - Sample Help"
+                                 << "First topic body." << false;
+    QTest::newRow("topic with an anchor scrolls to it")
+            << kSample << 20 << "Long Topic - Sample Help" << "Details body." << true;
+    QTest::newRow("same page without the anchor stays at the top")
+            << kSample << 21 << "Long Topic - Sample Help" << "Details body." << false;
+    QTest::newRow("whole file opens the first contents entry")
+            << kSample << -1 << "Introduction - Sample Help" << "Introduction body." << false;
+    QTest::newRow("unknown number")
+            << kSample << 4242 << "Topic not found - Sample Help"
+            << "The topic 4242 does not exist in Sample Help." << false;
+    QTest::newRow("missing file")
+            << missing << 10 << "Cannot find the help file - nosuch.hlp"
+            << QStringLiteral("Cannot find the help file %1.\nThe file does not exist.").arg(missing)
+            << false;
+    QTest::newRow("file that is not a help file")
+            << notHelp << 10 << "Cannot find the help file - notes.hlp"
+            << QStringLiteral("Cannot find the help file %1.\nThe file is not a help file").arg(notHelp)
+            << false;
+    // SQLite takes an empty file for an empty database: it must still be refused.
+    QTest::newRow("empty file")
+            << empty << -1 << "Cannot find the help file - empty.hlp"
+            << "The file is not a help file" << false;
+}
+
+void HelpViewerTest::showsRequest()
+{
+    QFETCH(QString, file);
+    QFETCH(int, context);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(bool, scrolled);
+
+    QFile notes(m_files.filePath(QStringLiteral("notes.hlp")));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("These are plain notes, long enough to look like something.\n");
+    notes.close();
+    QFile empty(m_files.filePath(QStringLiteral("empty.hlp")));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    m_window->showRequest(request(file, context < 0 ? std::nullopt : std::optional(context)));
+
+    QTRY_COMPARE(m_window->windowTitle(), title);
+    QVERIFY2(m_window->browser()->toPlainText().contains(text),
+             qPrintable(m_window->browser()->toPlainText()));
+    QCOMPARE(m_window->browser()->verticalScrollBar()->value() > 0, scrolled);
+    // Looking at a file must never change it (SQLite would happily turn the
+    // empty one into a database).
+    QCOMPARE(QFileInfo(empty.fileName()).size(), 0);
+}
+
+void HelpViewerTest::wholeFileKeepsTheReadersPlace()
+{
+    m_window->showRequest(request(kSample, 21));
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("Long Topic - Sample Help"));
+
+    // Already showing this file: stay on the topic.
+    m_window->showRequest(request(kSample, std::nullopt));
+    QTest::qWait(0);
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Long Topic - Sample Help"));
+
+    // After a message about this file, the reader comes back to the topic.
+    m_window->showRequest(request(kSample, 4242));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Topic not found - Sample Help"));
+    m_window->showRequest(request(kSample, std::nullopt));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Long Topic - Sample Help"));
+
+    // A file that cannot be opened leaves the open one usable.
+    m_window->showRequest(request(m_files.filePath(QStringLiteral("nosuch.hlp")), 10));
+    QVERIFY(m_window->windowTitle().startsWith(QStringLiteral("Cannot find the help file")));
+    m_window->showRequest(request(kSample, 10));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("First Topic - Sample Help"));
+}
+
+void HelpViewerTest::linksHistoryAndContents()
+{
+    m_window->resize(800, 600);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    HelpBrowser *browser = m_window->browser();
+    QAction *back = m_window->findChild<QAction *>(QStringLiteral("backAction"));
+    QAction *forward = m_window->findChild<QAction *>(QStringLiteral("forwardAction"));
+    QVERIFY(back && forward);
+
+    m_window->showRequest(request(kSample, 50));
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("Introduction - Sample Help"));
+    QVERIFY(!back->isEnabled());
+
+    QVERIFY(clickLink(browser, QStringLiteral("first.html")));
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("First Topic - Sample Help"));
+    QVERIFY(back->isEnabled());
+
+    back->trigger();
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Introduction - Sample Help"));
+    QVERIFY(forward->isEnabled());
+    forward->trigger();
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("First Topic - Sample Help"));
+    back->trigger();
+
+    // A link to a page the file does not have gets a message, and Back
+    // leads out of it.
+    QVERIFY(clickLink(browser, QStringLiteral("gone.html")));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Page not found - Sample Help"));
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("gone.html")));
+    back->trigger();
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Introduction - Sample Help"));
+
+    // The contents tree shows the file's table and follows the topic shown.
+    QTreeView *tree = m_window->contentsTree();
+    QTRY_VERIFY(m_document->hasContents());
+    const QModelIndex root = tree->model()->index(0, 0);
+    QCOMPARE(root.data().toString(), QStringLiteral("Introduction"));
+    QCOMPARE(tree->currentIndex(), root);
+    const QModelIndex pictures = tree->model()->index(2, 0, root);
+    QCOMPARE(pictures.data().toString(), QStringLiteral("Pictures"));
+    tree->expandAll();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(pictures).center());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Pictures - Sample Help"));
+
+    // An anchor's own entry is picked over its page's entry.
+    m_window->showRequest(request(kSample, 20));
+    QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("Details"));
+}
+
+void HelpViewerTest::pictureFromTheHelpFileIsDrawn()
+{
+    m_window->resize(800, 600);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->showRequest(request(kSample, 30));
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("Pictures - Sample Help"));
+
+    // The picture is solid #c81e3c; count its pixels on the screen.
+    const QImage shot = m_window->browser()->viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    int red = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            red += shot.pixelColor(x, y) == QColor(0xc8, 0x1e, 0x3c);
+    QCOMPARE(red, qRound(40 * ratio) * qRound(30 * ratio));
+}
+
+void HelpViewerTest::sameNamespaceAtAnotherPath()
+{
+    // The same help file under two names: the engine knows files by
+    // namespace, so the second must replace the first registration.
+    const QString copy = m_files.filePath(QStringLiteral("copy-of-sample.bch"));
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(kSample, copy));
+
+    m_window->showRequest(request(kSample, 10));
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("First Topic - Sample Help"));
+    m_window->showRequest(request(copy, 21));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Long Topic - Sample Help"));
+    QCOMPARE(m_document->fileName(), QFileInfo(copy).canonicalFilePath());
+
+    // Once the copy is gone it is reported, and a fresh viewer (reading the
+    // collection left behind) still opens the original.
+    QVERIFY(QFile::remove(copy));
+    m_window->showRequest(request(copy, 10));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Cannot find the help file - copy-of-sample.bch"));
+    makeWindow();
+    m_window->showRequest(request(kSample, 30));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Pictures - Sample Help"));
+}
+
+void HelpViewerTest::damagedCollectionIsReplaced()
+{
+    cleanup();
+    QFile collection(collectionFile());
+    QVERIFY(collection.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    collection.write(QByteArray(4096, '\x5a'));
+    collection.close();
+
+    makeWindow();
+    m_window->showRequest(request(kSample, 10));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("First Topic - Sample Help"));
+}
+
+void HelpViewerTest::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("context"); // -1: the file as a whole
+    QTest::addColumn<QString>("message");
+
+    const int show = int(CommandLine::Action::Show);
+    const int fail = int(CommandLine::Action::Fail);
+    using L = QStringList;
+    QTest::newRow("as the launcher asks for a topic")
+            << L{"--owner", "71303175", "--context", "1107", "--", "hxlr32.bch"} << show << 1107 << "";
+    QTest::newRow("as the launcher asks for the file")
+            << L{"--owner", "71303175", "--", "hxlr32.bch"} << show << -1 << "";
+    QTest::newRow("negative context is a number like any other")
+            << L{"--context", "-5", "hxlr32.bch"} << show << -5 << "";
+    QTest::newRow("file named like an option after --") << L{"--", "--context"} << show << -1 << "";
+    QTest::newRow("help") << L{"--help"} << int(CommandLine::Action::ShowUsage) << -1 << "Usage:";
+    QTest::newRow("no file") << L{"--context", "1107"} << fail << -1 << "no help file";
+    QTest::newRow("context not a number") << L{"--context", "abc", "f"} << fail << -1 << "\"abc\"";
+    QTest::newRow("context with a fraction") << L{"--context", "1107.5", "f"} << fail << -1 << "1107.5";
+    QTest::newRow("context beyond 32 bits") << L{"--context", "2147483648", "f"} << fail << -1
+                                            << "2147483648";
+    QTest::newRow("context without value") << L{"f", "--context"} << fail << -1 << "context";
+    QTest::newRow("unknown option") << L{"--topic", "1", "f"} << fail << -1 << "topic";
+    QTest::newRow("two files") << L{"a.bch", "b.bch"} << fail << -1 << "only one help file";
+}
+
+void HelpViewerTest::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(int, context);
+    QFETCH(QString, message);
+
+    arguments.prepend(QStringLiteral("hexlore-help"));
+    const CommandLine parsed = CommandLine::parse(arguments);
+    QCOMPARE(int(parsed.action), action);
+    QVERIFY2(parsed.message.contains(message), qPrintable(parsed.message));
+    if (parsed.action == CommandLine::Action::Fail)
+        QVERIFY2(parsed.message.contains(QStringLiteral("Usage: hexlore-help")),
+                 qPrintable(parsed.message));
+    if (parsed.action != CommandLine::Action::Show)
+        return;
+    QCOMPARE(parsed.request.context.value_or(-1), context);
+    // Relative names are made absolute before they travel to another process.
+    QCOMPARE(parsed.request.file, QDir::current().absoluteFilePath(arguments.last()));
+}
+
+void HelpViewerTest::requestSurvivesTheSocket()
+{
+    const HelpRequest topic{QStringLiteral("/home/reader/Hexlore Ünïcode/hxlr32.bch"), -2147483647 - 1};
+    const HelpRequest whole{QStringLiteral("/x.bch"), std::nullopt};
+    QCOMPARE(HelpRequest::fromBytes(topic.toBytes()), topic);
+    QCOMPARE(HelpRequest::fromBytes(whole.toBytes()), whole);
+    QVERIFY(!HelpRequest::fromBytes(QByteArray("GET / HTTP/1.0\r\n\r\n")));
+    QVERIFY(!HelpRequest::fromBytes(topic.toBytes().chopped(1)));
+    QVERIFY(!HelpRequest::fromBytes(topic.toBytes() + '!'));
+}
+
+HEXLORE_TEST_MAIN(HelpViewerTest)
+#include "tst_HelpViewer.moc"

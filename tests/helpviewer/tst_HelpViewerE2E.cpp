@@ -1,0 +1,385 @@
+// The real hexlore-help with the real newsletter under an X server (the test
+// runs inside xvfb-run). Windows are found and read with xdotool, the same
+// way a person would look at the screen; every wait polls with a deadline.
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLockFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kViewer = QStringLiteral(HELP_VIEWER);
+const QString kNewsletter = QStringLiteral(NEWSLETTER);
+constexpr int kDeadlineMs = 60000; // generous: sanitizer builds start slowly
+
+QString titleOf(qint32 context)
+{
+    static const QHash<qint32, QString> titles{
+            {1107, QStringLiteral("The New Issue")},
+            {1166, QStringLiteral("Subscription Order and Renewal Form")},
+            {129, QStringLiteral("Book Order Form")},
+            {1200, QStringLiteral("A Message for You")},
+    };
+    return titles.value(context) + QStringLiteral(" - Hexlore Newsletter");
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(kDeadlineMs);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Visible top-level windows of the viewer program, by WM_CLASS.
+QStringList viewerWindows()
+{
+    const QString out = run(QStringLiteral("xdotool"),
+                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--classname"), QStringLiteral("^hexlore-help$")});
+    return out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString windowTitle(const QString &window)
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window});
+}
+
+// The one viewer window's title, or a note saying how many there are.
+QString onlyWindowTitle()
+{
+    const QStringList windows = viewerWindows();
+    if (windows.size() != 1)
+        return QStringLiteral("<%1 viewer windows>").arg(windows.size());
+    return windowTitle(windows.first());
+}
+
+// A viewer process. Its request log (the "hexlore.help.requests" category)
+// tells which requests it carried out, in order.
+class Viewer
+{
+public:
+    explicit Viewer(const QStringList &arguments, const QStringList &extraEnvironment = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"),
+                   QStringLiteral("hexlore.help.requests.info=true"));
+        for (const QString &pair : extraEnvironment)
+            env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        m_process.setProcessEnvironment(env);
+        m_process.start(kViewer, arguments);
+    }
+    ~Viewer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(kDeadlineMs);
+        }
+    }
+
+    QProcess &process() { return m_process; }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    bool finished() { return m_process.state() == QProcess::NotRunning; }
+
+    QString errors()
+    {
+        m_errors += QString::fromUtf8(m_process.readAllStandardError());
+        return m_errors;
+    }
+
+    // The requests carried out so far, as the log names them.
+    QStringList shown()
+    {
+        static const QRegularExpression line(QStringLiteral("showing (.*)$"),
+                                             QRegularExpression::MultilineOption);
+        QStringList result;
+        for (auto it = line.globalMatch(errors()); it.hasNext();)
+            result.append(it.next().captured(1));
+        return result;
+    }
+
+private:
+    QProcess m_process;
+    QString m_errors;
+};
+
+QStringList topic(qint32 context, const QString &file = kNewsletter)
+{
+    return {QStringLiteral("--owner"), QStringLiteral("4194311"), QStringLiteral("--context"),
+            QString::number(context), QStringLiteral("--"), file};
+}
+
+QString socketFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+            + QStringLiteral("/hexlore-help.socket");
+}
+
+} // namespace
+
+class HelpViewerE2E : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void secondStartForwards();
+    void killedViewerDoesNotBlock();
+    void fourStartedAtOnce();
+    void badArguments_data();
+    void badArguments();
+    void screenshots();
+
+private:
+    void screenshot(const QString &window, const QString &name);
+};
+
+void HelpViewerE2E::initTestCase()
+{
+    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under xvfb-run");
+    QVERIFY(QFile::exists(kViewer));
+    QVERIFY(QFile::exists(kNewsletter));
+    QVERIFY(viewerWindows().isEmpty());
+}
+
+void HelpViewerE2E::cleanup()
+{
+    // Viewers end with their Viewer objects; wait until their windows are gone.
+    QTRY_VERIFY_WITH_TIMEOUT(viewerWindows().isEmpty(), kDeadlineMs);
+}
+
+void HelpViewerE2E::secondStartForwards()
+{
+    Viewer first(topic(1107));
+    QTRY_COMPARE_WITH_TIMEOUT(onlyWindowTitle(), titleOf(1107), kDeadlineMs);
+    const QString window = viewerWindows().first();
+
+    // Each later start hands over its request, exits 0 and leaves one window.
+    const struct {
+        QStringList arguments;
+        QString title;
+    } later[] = {
+            {topic(1166), titleOf(1166)},
+            // The whole file that is already shown: the reader's place stays.
+            {{QStringLiteral("--"), kNewsletter}, titleOf(1166)},
+            {topic(4242), QStringLiteral("Topic not found - Hexlore Newsletter")},
+            {topic(1200, QStringLiteral("nosuch.bch")),
+             QStringLiteral("Cannot find the help file - nosuch.bch")},
+            {topic(129), titleOf(129)},
+    };
+    for (const auto &next : later) {
+        Viewer second(next.arguments);
+        QVERIFY(second.process().waitForFinished(kDeadlineMs));
+        QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
+        QVERIFY2(second.process().exitCode() == 0, qPrintable(second.errors()));
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(window), next.title, kDeadlineMs);
+        QCOMPARE(viewerWindows(), QStringList{window});
+    }
+    QVERIFY(first.running());
+    // A relative name was made absolute by the process that was started.
+    const QString relative = QStringLiteral("context 1200 of %1")
+                                     .arg(QDir::current().absoluteFilePath(QStringLiteral("nosuch.bch")));
+    QTRY_VERIFY_WITH_TIMEOUT(first.shown().contains(relative), kDeadlineMs);
+}
+
+void HelpViewerE2E::killedViewerDoesNotBlock()
+{
+    {
+        Viewer killed(topic(1107));
+        QTRY_COMPARE_WITH_TIMEOUT(onlyWindowTitle(), titleOf(1107), kDeadlineMs);
+        killed.process().kill(); // SIGKILL: no chance to clean up
+        QVERIFY(killed.process().waitForFinished(kDeadlineMs));
+    }
+    QVERIFY2(QFile::exists(socketFile()), "a killed viewer leaves its socket file");
+
+    // A lock file left by a process killed while holding it, as happens when
+    // a viewer dies in the short moment of starting to listen.
+    const QString lockPath = QFileInfo(socketFile()).absolutePath() + "/hexlore-help.lock";
+    {
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), lockPath});
+        QVERIFY(holder.waitForReadyRead(kDeadlineMs));
+        holder.kill();
+        QVERIFY(holder.waitForFinished(kDeadlineMs));
+    }
+    QVERIFY(QFile::exists(lockPath));
+
+    Viewer next(topic(1166));
+    QTRY_COMPARE_WITH_TIMEOUT(onlyWindowTitle(), titleOf(1166), kDeadlineMs);
+    QVERIFY2(!next.errors().contains(QStringLiteral("hexlore-help:")), qPrintable(next.errors()));
+
+    // And it serves: the start after it forwards.
+    Viewer after(topic(129));
+    QVERIFY(after.process().waitForFinished(kDeadlineMs));
+    QCOMPARE(after.process().exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(onlyWindowTitle(), titleOf(129), kDeadlineMs);
+    QVERIFY(next.running());
+}
+
+void HelpViewerE2E::fourStartedAtOnce()
+{
+    const qint32 contexts[] = {1107, 1166, 129, 1200};
+    // Several rounds: which start wins differs from round to round.
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<Viewer>> viewers;
+        for (qint32 context : contexts)
+            viewers.push_back(std::make_unique<Viewer>(topic(context)));
+
+        // Exactly one stays: the others handed over their requests and ended well.
+        const auto stillRunning = [&] {
+            return std::count_if(viewers.begin(), viewers.end(),
+                                 [](const auto &v) { return !v->finished(); });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(stillRunning(), 1, kDeadlineMs);
+        Viewer *server = nullptr;
+        for (const auto &viewer : viewers) {
+            if (viewer->running()) {
+                server = viewer.get();
+                continue;
+            }
+            QCOMPARE(viewer->process().exitStatus(), QProcess::NormalExit);
+            QVERIFY2(viewer->process().exitCode() == 0, qPrintable(viewer->errors()));
+        }
+
+        // All four requests reached it; its one window shows the last.
+        QTRY_COMPARE_WITH_TIMEOUT(server->shown().size(), 4, kDeadlineMs);
+        const QString last = server->shown().constLast();
+        qint32 lastContext = 0;
+        for (qint32 context : contexts)
+            if (last == QStringLiteral("context %1 of %2").arg(context).arg(kNewsletter))
+                lastContext = context;
+        QVERIFY2(lastContext != 0, qPrintable(last));
+        QTRY_COMPARE_WITH_TIMEOUT(onlyWindowTitle(), titleOf(lastContext), kDeadlineMs);
+        QCOMPARE(stillRunning(), 1);
+
+        viewers.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(viewerWindows().isEmpty(), kDeadlineMs);
+    }
+}
+
+void HelpViewerE2E::badArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    using L = QStringList;
+    QTest::newRow("no file") << L{"--context", "1107"} << "no help file";
+    QTest::newRow("no arguments") << L{} << "no help file";
+    QTest::newRow("context not a number") << L{"--context", "x1107", kNewsletter} << "x1107";
+    QTest::newRow("context out of range") << L{"--context", "99999999999", kNewsletter}
+                                          << "99999999999";
+    QTest::newRow("unknown option") << L{"--bogus", kNewsletter} << "bogus";
+}
+
+void HelpViewerE2E::badArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+
+    // A viewer is running: a bad start must not disturb it either.
+    Viewer running(topic(1107));
+    QTRY_COMPARE_WITH_TIMEOUT(onlyWindowTitle(), titleOf(1107), kDeadlineMs);
+
+    Viewer bad(arguments);
+    QVERIFY(bad.process().waitForFinished(kDeadlineMs));
+    QCOMPARE(bad.process().exitStatus(), QProcess::NormalExit);
+    QVERIFY(bad.process().exitCode() != 0);
+    QVERIFY2(bad.errors().contains(message), qPrintable(bad.errors()));
+    QVERIFY2(bad.errors().contains(QStringLiteral("Usage: hexlore-help")), qPrintable(bad.errors()));
+
+    // Nothing reached the viewer: the next good request is the second it sees.
+    Viewer good(topic(129));
+    QVERIFY(good.process().waitForFinished(kDeadlineMs));
+    QTRY_COMPARE_WITH_TIMEOUT(onlyWindowTitle(), titleOf(129), kDeadlineMs);
+    QTRY_COMPARE_WITH_TIMEOUT(running.shown().size(), 2, kDeadlineMs);
+    QCOMPARE(running.shown().constLast(), QStringLiteral("context 129 of %1").arg(kNewsletter));
+
+    // --help is not a mistake.
+    Viewer help({QStringLiteral("--help")});
+    QVERIFY(help.process().waitForFinished(kDeadlineMs));
+    QCOMPARE(help.process().exitCode(), 0);
+    QVERIFY(help.process().readAllStandardOutput().contains("--context <N>"));
+}
+
+void HelpViewerE2E::screenshots()
+{
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    {
+        Viewer viewer(topic(1107));
+        QTRY_COMPARE_WITH_TIMEOUT(onlyWindowTitle(), titleOf(1107), kDeadlineMs);
+        const QString window = viewerWindows().first();
+        screenshot(window, QStringLiteral("helpviewer-1107.png"));
+
+        Viewer unknown(topic(4242));
+        QVERIFY(unknown.process().waitForFinished(kDeadlineMs));
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(window),
+                                  QStringLiteral("Topic not found - Hexlore Newsletter"),
+                                  kDeadlineMs);
+        screenshot(window, QStringLiteral("helpviewer-unknown-topic.png"));
+
+        Viewer picture(topic(1108));
+        QVERIFY(picture.process().waitForFinished(kDeadlineMs));
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitle(window),
+                                  QStringLiteral("Ring Buffers Without Tears - Hexlore Newsletter"),
+                                  kDeadlineMs);
+        screenshot(window, QStringLiteral("helpviewer-1108.png"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(viewerWindows().isEmpty(), kDeadlineMs);
+
+    // The same at 200 %.
+    Viewer large(topic(1107), {QStringLiteral("QT_SCALE_FACTOR=2")});
+    QTRY_COMPARE_WITH_TIMEOUT(onlyWindowTitle(), titleOf(1107), kDeadlineMs);
+    screenshot(viewerWindows().first(), QStringLiteral("helpviewer-1107-200.png"));
+}
+
+void HelpViewerE2E::screenshot(const QString &window, const QString &name)
+{
+    // Let the window finish painting the page it just switched to.
+    QTest::qWait(500);
+    const QString path = QStringLiteral(SCREENSHOT_DIR "/") + name;
+    QFile::remove(path);
+    QProcess import;
+    import.start(QStringLiteral("import"), {QStringLiteral("-window"), window, path});
+    QVERIFY(import.waitForFinished(kDeadlineMs));
+    QVERIFY2(import.exitCode() == 0, import.readAllStandardError().constData());
+    QImage shot(path);
+    QVERIFY(!shot.isNull());
+    QVERIFY(shot.width() >= 400 && shot.height() >= 300);
+}
+
+int main(int argc, char **argv)
+{
+    // Helper mode for killedViewerDoesNotBlock: take the viewer's lock and
+    // keep it until killed.
+    if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0) {
+        QCoreApplication app(argc, argv);
+        QLockFile lock(QString::fromLocal8Bit(argv[2]));
+        if (!lock.tryLock(kDeadlineMs))
+            return 1;
+        fputs("locked\n", stdout);
+        fflush(stdout);
+        QThread::sleep(600);
+        return 0;
+    }
+    hexlore::test::isolateUserDirs();
+    QCoreApplication app(argc, argv);
+    HelpViewerE2E tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_HelpViewerE2E.moc"
