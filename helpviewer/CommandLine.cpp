@@ -41,12 +41,13 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     parser.addOption(contextOption);
     parser.addOption(ownerOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The help file to show."));
-    // Parsing runs before the application object exists, so Qt cannot name
-    // the program in the usage line by itself.
+    // Our own first line: Qt would name the program only once an application
+    // object exists, and parsing runs before that.
     QString usage = parser.helpText();
-    usage.replace(QStringLiteral("<executable_name>"),
-                  arguments.isEmpty() ? QStringLiteral("hexlore-help")
-                                      : QFileInfo(arguments.first()).fileName());
+    usage = QStringLiteral("Usage: %1 [--owner ID] [--context N] [--] FILE")
+                    .arg(arguments.isEmpty() ? QStringLiteral("hexlore-help")
+                                             : QFileInfo(arguments.first()).fileName())
+            + usage.mid(usage.indexOf(u'\n'));
 
     if (!parser.parse(arguments))
         return failure(parser.errorText(), usage);

@@ -24,6 +24,10 @@ HelpDocument::HelpDocument(const QString &collectionFile, QObject *parent)
         m_engine->setReadOnly(false);
         m_engine->setupData();
     }
+    // The engine rebuilds its contents in a thread whenever it sets itself
+    // up; whatever is in the model meanwhile is not this file's.
+    connect(m_engine->contentModel(), &QHelpContentModel::contentsCreationStarted, this,
+            [this] { m_contentsReady = false; });
     connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, this,
             &HelpDocument::onContentsCreated);
 }
@@ -90,10 +94,13 @@ bool HelpDocument::open(const QString &fileName, QString *reason)
     m_title = QHelpEngineCore::metaData(path, QStringLiteral("title")).toString();
     if (m_title.isEmpty())
         m_title = info.fileName();
-    m_contentsReady = false;
-    // Setting up again makes the engine rebuild its contents for the new
-    // registration; contentsCreated() follows.
     m_engine->setupData();
+    // Ask for the contents ourselves: a rebuild the engine started earlier
+    // (for the previous file) may still report, and must not count.
+    m_contentsExpected = false;
+    m_contentsReady = false;
+    m_engine->contentModel()->createContents(QString());
+    m_contentsExpected = true;
     return true;
 }
 
@@ -128,7 +135,7 @@ void HelpDocument::onContentsCreated()
 {
     // A rebuild that was superseded by a newer one reports too; wait for
     // the last.
-    if (m_engine->contentModel()->isCreatingContents() || !isOpen())
+    if (!m_contentsExpected || m_engine->contentModel()->isCreatingContents())
         return;
     m_contentsReady = true;
     Q_EMIT contentsReady();

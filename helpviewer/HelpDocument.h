@@ -58,4 +58,5 @@ private:
     QString m_title;
     QDateTime m_modified;
     bool m_contentsReady = false;
+    bool m_contentsExpected = false;
 };
