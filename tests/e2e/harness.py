@@ -4,6 +4,53 @@ Every test gets a fresh application folder (copies of the built programs and
 recording stand-ins for the companion programs), fresh user folders, and
 helpers to find windows, click controls by their designed twips position,
 read the clipboard from another process and read the real settings files.
+
+Environment (set by tests/e2e/CMakeLists.txt):
+  HEXLORE_BIN_DIR         folder with hexlore, hexlore-help and hxlr32.bch
+  HEXLORE_SOURCE_DIR      the source tree (the main window's layout table)
+  HEXLORE_SCREENSHOT_DIR  where screenshot() saves PNGs (optional)
+
+Module-level helpers (stable API):
+  twips(value)                        twips -> pixels at 96 DPI
+  run(args)                           subprocess.run with output captured
+  wait_until(predicate, timeout, ...) polls until predicate() is truthy
+  main_window_controls()              {control: (left, top, width, height)} in
+                                      absolute client twips
+  read_settings(path) / write_settings(path, sections)
+  file_bytes(path)                    bytes of a file, None when missing
+  search_windows(name, pid, visible, class_name)
+  window_name(win), window_pid(win), window_class(win)
+  window_geometry(win)                client (x, y, width, height), absolute
+  frame_extents(win)                  (left, right, top, bottom) of the frame
+                                      a window manager drew, zeros without one
+  is_viewable(win)                    the window is mapped and visible
+  click_at(win, x, y), click_twips(win, left, top, width, height)
+  press(win, *keys), type_text(win, text)
+  screenshot(win, name), window_image(win)
+  differing_pixels(png_a, png_b)
+  region_intensity(png, x, y, w, h)   (min, max) grey level 0..1 of a region
+  clipboard_text()
+  message_box_text(win)               the text a message box shows, as its
+                                      own copy shortcut puts it on the
+                                      clipboard
+  MapMonitor                          records every top-level window mapped
+                                      on the display while it runs
+
+HexloreTestCase (one application folder per test; see its methods):
+  folder_name, copy_viewer            class attributes
+  start(*args, program=...)           -> Process
+  start_main(*args)                   -> (Process, main window)
+  wait_window(name, process), wait_gone(process)
+  wait_any_window(process, ...)       first visible window of a process
+  start_window_manager(), close_with_window_manager(win)
+  watch_maps()                        -> MapMonitor started now
+  publisher_file, metrics_file, publisher_settings(), metrics_settings()
+  set_publisher(section, key, value), mark_sent(), set_metrics(values)
+  add_recorder(name), recorded_calls(name), wait_recorded_calls(name, n)
+  add_path_recorder(name), path_recorded_calls(name),
+  wait_path_recorded_calls(name, n)
+  click_main(win, control), show_tab(win, index)
+  kill_pid(pid)                       ends a detached program by its pid
 """
 
 import os
@@ -21,6 +68,10 @@ SOURCE_DIR = os.environ.get("HEXLORE_SOURCE_DIR", "")
 SCREENSHOT_DIR = os.environ.get("HEXLORE_SCREENSHOT_DIR", "")
 TWIPS_PER_PIXEL = 15
 MAIN_TITLE = "Hexlore '97"
+# The main window's client area at 96 DPI (8220 x 3885 twips).
+MAIN_CLIENT_SIZE = (548, 259)
+# Where its client area sits when nothing is stored (1860, 2280 twips).
+MAIN_DESIGNED_POS = (124, 152)
 
 
 def twips(value):
@@ -102,18 +153,45 @@ def write_settings(path, sections):
             f.write("\n")
 
 
+def file_bytes(path):
+    """The exact content of a file, or None when it does not exist."""
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
 # --- X helpers
 
-def search_windows(name=None, pid=None, visible=True):
+def search_windows(name=None, pid=None, visible=True, class_name=None):
+    """Window ids matching all given criteria (name and class are regexes).
+
+    With neither name nor class, every window of the pid is listed, untitled
+    ones included (without a pid: every titled window).
+    """
     args = ["xdotool", "search"]
     if visible:
         args.append("--onlyvisible")
     if pid is not None:
         args += ["--pid", str(pid)]
-    if name is not None:
-        args += ["--name", name]
+    if name is not None and class_name is not None:
+        args += ["--all", "--name", name, "--class", class_name]
+        pattern = None
+    elif name is not None:
+        args += ["--name"]
+        pattern = name
+    elif class_name is not None:
+        args += ["--class"]
+        pattern = class_name
+    elif pid is None:
+        args += ["--name"]
+        pattern = "."
     else:
-        args += ["--name", "."]
+        # The pid alone lists its windows, untitled ones included.
+        pattern = None
+    if pattern is not None:
+        args.append(pattern)
     out = run(args).stdout.split()
     return [int(w) for w in out]
 
@@ -122,11 +200,39 @@ def window_name(win):
     return run(["xdotool", "getwindowname", str(win)]).stdout.rstrip("\n")
 
 
+def window_pid(win):
+    out = run(["xdotool", "getwindowpid", str(win)]).stdout.strip()
+    return int(out) if out.isdigit() else None
+
+
+def window_class(win):
+    """(instance, class) of WM_CLASS, or None."""
+    out = run(["xprop", "-id", str(win), "WM_CLASS"]).stdout
+    names = re.findall(r'"([^"]*)"', out)
+    return tuple(names[:2]) if len(names) >= 2 else None
+
+
 def window_geometry(win):
     """(x, y, width, height) of the client area, x and y absolute."""
     out = run(["xwininfo", "-id", str(win)]).stdout
     get = lambda label: int(re.search(label + r":\s+(-?\d+)", out).group(1))
     return (get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Width"), get("Height"))
+
+
+def is_viewable(win):
+    return "IsViewable" in run(["xwininfo", "-id", str(win)]).stdout
+
+
+def frame_extents(win):
+    """(left, right, top, bottom) of a window manager's frame; zeros without one."""
+    out = run(["xprop", "-id", str(win), "_NET_FRAME_EXTENTS"]).stdout
+    numbers = re.findall(r"-?\d+", out.split("=", 1)[1]) if "=" in out else []
+    return tuple(int(n) for n in numbers[:4]) if len(numbers) >= 4 else (0, 0, 0, 0)
+
+
+def _window_manager_running():
+    return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run(
+        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout
 
 
 def click_at(win, x, y):
@@ -140,13 +246,23 @@ def click_twips(win, left, top, width, height):
     click_at(win, twips(left + width / 2), twips(top + height / 2))
 
 
+def focus(win):
+    """Gives a window the keyboard focus, through the window manager if any."""
+    if _window_manager_running():
+        run(["xdotool", "windowactivate", "--sync", str(win)])
+    else:
+        run(["xdotool", "windowfocus", "--sync", str(win)])
+
+
 def press(win, *keys):
-    run(["xdotool", "windowactivate", "--sync", str(win)])
-    run(["xdotool", "key", "--clearmodifiers", "--window", str(win)] + list(keys))
+    """Real key presses (XTEST) into a window after giving it the focus."""
+    focus(win)
+    run(["xdotool", "key", "--clearmodifiers"] + list(keys))
 
 
 def type_text(win, text):
-    run(["xdotool", "type", "--delay", "20", "--window", str(win), text])
+    focus(win)
+    run(["xdotool", "type", "--delay", "20", text])
 
 
 def screenshot(win, name):
@@ -159,11 +275,82 @@ def screenshot(win, name):
     return path
 
 
+def window_image(win, path):
+    """Grabs a window's client area into path (for comparing or measuring)."""
+    run(["import", "-window", str(win), path])
+    return path
+
+
+def differing_pixels(png_a, png_b):
+    """How many pixels two pictures of the same size differ in."""
+    out = run(["compare", "-metric", "AE", png_a, png_b, "null:"]).stderr.split()
+    return int(float(out[0]))
+
+
+def region_intensity(png, x, y, width, height):
+    """(darkest, lightest) grey level, 0..1, within a region of a picture."""
+    out = run(["convert", png, "-crop", "%dx%d+%d+%d" % (width, height, x, y), "+repage",
+               "-colorspace", "Gray", "-format", "%[fx:minima] %[fx:maxima]", "info:"]).stdout
+    low, high = out.split()
+    return float(low), float(high)
+
+
 def clipboard_text():
     """The clipboard as another program pastes it, as bytes."""
     result = subprocess.run(["xclip", "-o", "-selection", "clipboard"],
                             capture_output=True, timeout=20)
     return result.stdout if result.returncode == 0 else None
+
+
+def message_box_text(win, timeout=10):
+    """The title and text of a Qt message box, via its own copy shortcut."""
+    marker = b"hexlore-e2e-empty-clipboard"
+    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=marker, timeout=20,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    press(win, "ctrl+c")
+    text = wait_until(lambda: (lambda t: t if t and t != marker else None)(clipboard_text()),
+                      timeout, message="message box text on the clipboard")
+    return text.decode("utf-8", errors="replace")
+
+
+class MapMonitor:
+    """Records the top-level windows mapped on the display while it runs.
+
+    Listens on the root window's substructure, so it sees windows mapped
+    before a window manager reparents them and, without one, every window.
+    """
+
+    PROBE = "_HEXLORE_E2E_PROBE"
+
+    def __init__(self, env=None):
+        self.log = tempfile.NamedTemporaryFile(prefix="hexlore-maps-", suffix=".log", delete=False)
+        self.popen = subprocess.Popen(["xev", "-root", "-event", "substructure",
+                                       "-event", "property"],
+                                      stdout=self.log, stderr=subprocess.DEVNULL, env=env)
+        # The probe's property change shows up once xev listens.
+        def ready():
+            run(["xprop", "-root", "-f", self.PROBE, "8s", "-set", self.PROBE, "1"])
+            return "PropertyNotify" in self._text()
+        wait_until(ready, 10, 0.2, "the map monitor to listen")
+
+    def _text(self):
+        with open(self.log.name, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def mapped(self):
+        """Ids of the windows mapped so far, in order."""
+        return [int(w, 16) for w in re.findall(r"MapNotify event.*\n.*?window (0x[0-9a-f]+)",
+                                               self._text())]
+
+    def stop(self):
+        if self.popen.poll() is None:
+            self.popen.terminate()
+            self.popen.wait(10)
+        self.log.close()
+        try:
+            os.unlink(self.log.name)
+        except FileNotFoundError:
+            pass
 
 
 class Process:
@@ -173,6 +360,7 @@ class Process:
         self.popen = subprocess.Popen(args, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.pid = self.popen.pid
+        self._output = None
 
     def running(self):
         return self.popen.poll() is None
@@ -180,15 +368,25 @@ class Process:
     def wait(self, timeout=20):
         return self.popen.wait(timeout=timeout)
 
+    @property
+    def returncode(self):
+        return self.popen.returncode
+
     def kill(self):
         if self.running():
             self.popen.send_signal(signal.SIGKILL)
-            self.popen.wait()
+        self.output()
 
     def output(self):
-        out, err = self.popen.communicate(timeout=20)
-        return out.decode(errors="replace"), err.decode(errors="replace")
+        """(stdout, stderr) of an ended program (may be called repeatedly)."""
+        if self._output is None:
+            out, err = self.popen.communicate(timeout=20)
+            self._output = (out.decode(errors="replace"), err.decode(errors="replace"))
+        return self._output
 
+
+# Ends the record of one start; a line no argument the tests pass can be.
+CALL_END = "::end of call::"
 
 RECORDER = """#!/bin/sh
 # Stand-in for a companion program: records its arguments, one per line.
@@ -196,14 +394,26 @@ dir=$(dirname "$0")
 name=$(basename "$0")
 {
   for a in "$@"; do printf '%%s\\n' "$a"; done
-  printf -- '--\\n'
+  printf '%%s\\n' '""" + CALL_END + """'
 } >> "$dir/$name.log"
 %s
 """
 
 
+def _read_calls(path):
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        chunks = f.read().split(CALL_END + "\n")
+    return [c.splitlines() for c in chunks[:-1]]
+
+
 class HexloreTestCase(unittest.TestCase):
-    """A fresh application folder and user folders per test."""
+    """A fresh application folder and user folders per test.
+
+    folder_name: name of the application folder (blanks and quotes allowed).
+    copy_viewer: copy the real hexlore-help and hxlr32.bch beside hexlore.
+    """
 
     folder_name = "hexlore app"
     copy_viewer = False
@@ -234,12 +444,15 @@ class HexloreTestCase(unittest.TestCase):
             "PATH": self.bin_overrides + os.pathsep + os.environ.get("PATH", ""),
             "QT_QPA_PLATFORM": "xcb",
         })
-        self.env.pop("SESSION_MANAGER", None)
+        for name in ("SESSION_MANAGER", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                     "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_FONT_DPI"):
+            self.env.pop(name, None)
         self.processes = []
+        # Registered first so that it runs last: windows go before the folders.
         self.addCleanup(self._kill_all)
 
     def _kill_all(self):
-        for p in self.processes:
+        for p in reversed(self.processes):
             p.kill()
 
     # settings
@@ -254,6 +467,12 @@ class HexloreTestCase(unittest.TestCase):
     def publisher_settings(self):
         return read_settings(self.publisher_file)
 
+    def metrics_settings(self):
+        """The main window's stored placement: {"Left": text, ...} as stored."""
+        section = read_settings(self.metrics_file).get("Window Metrics", {})
+        prefix = MAIN_TITLE + " "
+        return {k[len(prefix):]: v for k, v in section.items() if k.startswith(prefix)}
+
     def set_publisher(self, section, key, value):
         data = read_settings(self.publisher_file)
         data.setdefault(section, {})[key] = value
@@ -262,8 +481,15 @@ class HexloreTestCase(unittest.TestCase):
     def mark_sent(self):
         self.set_publisher("UserInfo", "Sent", "1")
 
+    def set_metrics(self, values):
+        """Stores the main window's placement, e.g. {"Left": "1860", ...}."""
+        data = read_settings(self.metrics_file)
+        data["Window Metrics"] = {MAIN_TITLE + " " + k: v for k, v in values.items()}
+        write_settings(self.metrics_file, data)
+
     # companions
     def add_recorder(self, name, extra_shell=""):
+        """A recording stand-in named name in the application folder."""
         path = os.path.join(self.app_dir, name)
         with open(path, "w") as f:
             f.write(RECORDER % extra_shell)
@@ -271,12 +497,17 @@ class HexloreTestCase(unittest.TestCase):
         return path
 
     def recorded_calls(self, name):
+        """[[arg, ...], ...]: one list per start of the stand-in."""
+        return _read_calls(os.path.join(self.app_dir, name + ".log"))
+
+    def wait_recorded_calls(self, name, count=1, timeout=20):
+        return wait_until(lambda: (lambda c: c if len(c) >= count else None)(
+            self.recorded_calls(name)), timeout, message="%d start(s) of %s" % (count, name))
+
+    def clear_recorded_calls(self, name):
         path = os.path.join(self.app_dir, name + ".log")
-        if not os.path.exists(path):
-            return []
-        with open(path) as f:
-            chunks = f.read().split("--\n")
-        return [c.splitlines() for c in chunks[:-1]]
+        if os.path.exists(path):
+            os.unlink(path)
 
     def add_path_recorder(self, name):
         """A recording stand-in found first on PATH (e.g. xdg-open)."""
@@ -287,12 +518,11 @@ class HexloreTestCase(unittest.TestCase):
         return path
 
     def path_recorded_calls(self, name):
-        path = os.path.join(self.bin_overrides, name + ".log")
-        if not os.path.exists(path):
-            return []
-        with open(path) as f:
-            chunks = f.read().split("--\n")
-        return [c.splitlines() for c in chunks[:-1]]
+        return _read_calls(os.path.join(self.bin_overrides, name + ".log"))
+
+    def wait_path_recorded_calls(self, name, count=1, timeout=20):
+        return wait_until(lambda: (lambda c: c if len(c) >= count else None)(
+            self.path_recorded_calls(name)), timeout, message="%d start(s) of %s" % (count, name))
 
     # programs
     def start(self, *args, program="hexlore"):
@@ -300,7 +530,13 @@ class HexloreTestCase(unittest.TestCase):
         self.processes.append(p)
         return p
 
+    def start_main(self, *args, timeout=20):
+        """Starts hexlore and waits for its main window: (process, window)."""
+        process = self.start(*args)
+        return process, self.wait_window(MAIN_TITLE, process, timeout)
+
     def wait_window(self, name, process=None, timeout=20):
+        """The first visible window titled exactly name (of process, if given)."""
         pattern = "^" + re.escape(name) + "$"
 
         def find():
@@ -312,17 +548,47 @@ class HexloreTestCase(unittest.TestCase):
 
         return wait_until(find, timeout, message="window %r" % name)
 
+    def wait_any_window(self, process, exclude=(), size=None, timeout=20):
+        """The first visible window of process not in exclude (of client size)."""
+        def find():
+            if not process.running():
+                raise AssertionError("program ended before showing a window")
+            for win in search_windows(pid=process.pid):
+                if win in exclude:
+                    continue
+                if size is None or tuple(window_geometry(win)[2:]) == tuple(size):
+                    return win
+            return None
+
+        return wait_until(find, timeout, message="a new window")
+
     def wait_gone(self, process, timeout=20):
         wait_until(lambda: not process.running(), timeout, message="program to end")
         return process.popen.returncode
 
+    def watch_maps(self):
+        """A MapMonitor listening from now until the test ends."""
+        monitor = MapMonitor(self.env)
+        self.addCleanup(monitor.stop)
+        return monitor
+
     def start_window_manager(self):
+        """Starts openbox on this display (ends with the test)."""
         wm = Process(["openbox", "--sm-disable"], self.env)
         self.processes.append(wm)
-        wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
-                   run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout,
-                   message="window manager")
+        wait_until(_window_manager_running, message="window manager")
         return wm
+
+    def close_with_window_manager(self, win):
+        """Closes a window as its close box does (openbox's alt+F4)."""
+        press(win, "alt+F4")
+
+    def kill_pid(self, pid):
+        """Ends a program this test did not start directly (e.g. detached)."""
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
 
     # the main window
     def click_main(self, win, control):
