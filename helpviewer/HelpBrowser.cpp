@@ -2,6 +2,8 @@
 
 #include "HelpDocument.h"
 
+#include <utility>
+
 HelpBrowser::HelpBrowser(HelpDocument *document, QWidget *parent)
     : QTextBrowser(parent)
     , m_document(document)
@@ -19,7 +21,27 @@ void HelpBrowser::showMessage(const QString &html)
     url.setScheme(QString(kMessageScheme));
     url.setPath(QString::number(++m_messageCount));
     m_messages.insert(url, html);
-    setSource(url, QTextDocument::HtmlResource);
+    show(url, QTextDocument::HtmlResource);
+}
+
+void HelpBrowser::showPage(const QUrl &url)
+{
+    show(url, QTextDocument::UnknownResource);
+}
+
+void HelpBrowser::show(const QUrl &url, QTextDocument::ResourceType type)
+{
+    if (!std::exchange(m_newDocument, false)) {
+        setSource(url, type);
+        return;
+    }
+    const bool samePage = url.adjusted(QUrl::RemoveFragment) == source().adjusted(QUrl::RemoveFragment);
+    setSource(url, type);
+    // setSource() only scrolls when the address is unchanged; loading a page
+    // also drops the pictures cached for the previous one.
+    if (samePage)
+        reload();
+    clearHistory();
 }
 
 bool HelpBrowser::isShowingMessage() const

@@ -17,15 +17,24 @@ public:
 
     explicit HelpBrowser(HelpDocument *document, QWidget *parent = nullptr);
 
+    // Shows a page of the help file.
+    void showPage(const QUrl &url);
     // Shows html (which must carry a <title>) as a page of its own.
     void showMessage(const QString &html);
+    // The next page shown belongs to another help file: forget the pages,
+    // pictures and history of the previous one. A new edition of a file uses
+    // the same addresses for other content.
+    void startNewDocument() { m_newDocument = true; }
 
     bool isShowingMessage() const;
 
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
+    void show(const QUrl &url, QTextDocument::ResourceType type);
+
     HelpDocument *m_document;
+    bool m_newDocument = false;
     QHash<QUrl, QString> m_messages;
     int m_messageCount = 0;
 };

@@ -96,8 +96,7 @@ void ViewerWindow::showRequest(const HelpRequest &request)
                                 .arg(request.file.toHtmlEscaped(), reason.toHtmlEscaped()));
             return;
         }
-        // History entries of the previous file would lead nowhere now.
-        m_browser->clearHistory();
+        m_browser->startNewDocument();
         m_lastTopic.clear();
     }
 
@@ -162,7 +161,7 @@ void ViewerWindow::showTopic(const QUrl &url)
                             .arg(url.path().toHtmlEscaped(), m_document->title().toHtmlEscaped()));
         return;
     }
-    m_browser->setSource(url);
+    m_browser->showPage(url);
 }
 
 void ViewerWindow::openLink(const QUrl &link)

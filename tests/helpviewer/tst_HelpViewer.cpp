@@ -25,6 +25,7 @@
 namespace {
 
 const QString kSample = QStringLiteral(SAMPLE_HELP_FILE);
+const QString kSecond = QStringLiteral(SECOND_HELP_FILE); // same namespace, other text
 
 QString collectionFile()
 {
@@ -56,6 +57,20 @@ bool clickLink(HelpBrowser *browser, const QString &href)
     }
     return false;
 }
+
+// How many pixels of the browser's visible page have this colour.
+int countPixels(HelpBrowser *browser, const QColor &colour)
+{
+    const QImage shot = browser->viewport()->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            count += shot.pixelColor(x, y) == colour;
+    return count;
+}
+
+const QColor kRed(0xc8, 0x1e, 0x3c);  // fixtures/sample/images/pic.png
+const QColor kBlue(0x1e, 0x3c, 0xc8); // fixtures/second-edition/images/pic.png
 
 } // namespace
 
@@ -251,38 +266,46 @@ void HelpViewerTest::pictureFromTheHelpFileIsDrawn()
     m_window->showRequest(request(kSample, 30));
     QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("Pictures - Sample Help"));
 
-    // The picture is solid #c81e3c; count its pixels on the screen.
-    const QImage shot = m_window->browser()->viewport()->grab().toImage();
-    const qreal ratio = shot.devicePixelRatio();
-    int red = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            red += shot.pixelColor(x, y) == QColor(0xc8, 0x1e, 0x3c);
-    QCOMPARE(red, qRound(40 * ratio) * qRound(30 * ratio));
+    // The picture is solid red: all of it is on the screen.
+    const qreal ratio = m_window->browser()->viewport()->devicePixelRatioF();
+    QCOMPARE(countPixels(m_window->browser(), kRed), qRound(40 * ratio) * qRound(30 * ratio));
 }
 
 void HelpViewerTest::sameNamespaceAtAnotherPath()
 {
-    // The same help file under two names: the engine knows files by
-    // namespace, so the second must replace the first registration.
-    const QString copy = m_files.filePath(QStringLiteral("copy-of-sample.bch"));
-    QFile::remove(copy);
-    QVERIFY(QFile::copy(kSample, copy));
+    // Two files with one namespace, as when a new edition lands in another
+    // folder: the engine knows files by namespace, so each switch must
+    // replace the registration or the old file's text would be shown.
+    m_window->resize(800, 600);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    HelpBrowser *browser = m_window->browser();
 
     m_window->showRequest(request(kSample, 10));
     QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("First Topic - Sample Help"));
-    m_window->showRequest(request(copy, 21));
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("Long Topic - Sample Help"));
-    QCOMPARE(m_document->fileName(), QFileInfo(copy).canonicalFilePath());
-
-    // Once the copy is gone it is reported, and a fresh viewer (reading the
-    // collection left behind) still opens the original.
-    QVERIFY(QFile::remove(copy));
-    m_window->showRequest(request(copy, 10));
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("Cannot find the help file - copy-of-sample.bch"));
-    makeWindow();
     m_window->showRequest(request(kSample, 30));
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("Pictures - Sample Help"));
+    QVERIFY(countPixels(browser, kRed) > 0);
+
+    m_window->showRequest(request(kSecond, 10));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("First Topic - Sample Help, Second Edition"));
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("Second edition body.")));
+    // Same picture address, other picture.
+    QVERIFY(countPixels(browser, kBlue) > 0);
+    QCOMPARE(countPixels(browser, kRed), 0);
+    // Nothing of the other file to go back to.
+    QVERIFY(!m_window->findChild<QAction *>(QStringLiteral("backAction"))->isEnabled());
+
+    // Back to the first file, at the very address just shown.
+    m_window->showRequest(request(kSample, 10));
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("First topic body.")));
+
+    // A fresh viewer finds the first file registered in the collection left
+    // behind, and still switches.
+    makeWindow();
+    m_window->showRequest(request(kSecond, 10));
+    QVERIFY(m_window->browser()->toPlainText().contains(QStringLiteral("Second edition body.")));
+    QTRY_COMPARE(m_document->defaultTopicUrl().fileName(), QStringLiteral("first.html"));
+    QCOMPARE(m_window->contentsTree()->model()->rowCount(), 1);
 }
 
 void HelpViewerTest::damagedCollectionIsReplaced()
