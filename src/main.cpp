@@ -1,4 +1,5 @@
 #include "core/EndProgram.h"
+#include "core/FirstPaintProbe.h"
 #include "core/Startup.h"
 #include "mainwindow/GuiServices.h"
 #include "mainwindow/MainWindow.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Hexlore"));
     QApplication::setOrganizationName(QStringLiteral("Brindlecote"));
     hexlore::InstallGuiServices();
+    hexlore::InstallFirstPaintProbe();
 
     hexlore::StartHooks hooks;
     hooks.showMainWindow = [] { hexlore::FrmMain::showModeless(); };
