@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace hexlore {
 
@@ -31,10 +31,11 @@ protected:
 private:
     void report()
     {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
+        // steady_clock is CLOCK_MONOTONIC on Linux, the clock the harness reads.
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
         std::fprintf(stderr, "first-paint %lld\n",
-                     static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                     static_cast<long long>(
+                         std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
         std::fflush(stderr);
         if (m_exitAfter)
             std::_Exit(0);
