@@ -13,9 +13,11 @@ namespace hexlore {
 
 namespace {
 
-// Beyond this the image only costs memory: the printout stays sharp enough
-// and is scaled to its real size on paper anyway.
-constexpr int kMostImageDpi = 600;
+// The image is made at the printer's resolution within these bounds: below
+// screen resolution the form would lose detail, above 300 dpi the image only
+// costs memory. It is scaled to the form's real size on paper either way.
+constexpr int kLeastImageDpi = 96;
+constexpr int kMostImageDpi = 300;
 
 QString tr(const char *text)
 {
@@ -24,8 +26,9 @@ QString tr(const char *text)
 
 } // namespace
 
-QImage FormPrinter::render(QWidget &form, int dpi)
+QImage FormPrinter::render(QWidget &form, int printerDpi)
 {
+    const int dpi = qBound(kLeastImageDpi, printerDpi, kMostImageDpi);
     const qreal ratio = qreal(dpi) / kLogicalDpi;
     QImage image(form.size() * ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
@@ -38,7 +41,7 @@ QImage FormPrinter::render(QWidget &form, int dpi)
 bool FormPrinter::printOn(QPrinter &printer, QWidget &form, QString *error)
 {
     const int dpi = printer.resolution();
-    const QImage image = render(form, qMin(dpi, kMostImageDpi));
+    const QImage image = render(form, dpi);
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)
@@ -69,7 +72,9 @@ bool FormPrinter::print(QWidget &form, QString *error)
                          : tr("No default printer has been chosen.");
         return false;
     }
-    QPrinter printer(info, QPrinter::PrinterResolution);
+    // High resolution: print systems report their lowest (72 dpi for PDF
+    // queues) for the printer's own.
+    QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(tr("Hexlore User Info Form"));
     return printOn(printer, form, error);
 }

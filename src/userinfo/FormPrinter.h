@@ -18,8 +18,10 @@ public:
     // printer, no print system, or the job could not be made.
     static bool print(QWidget &form, QString *error);
 
-    // The image that goes on paper, at the given resolution in dots per inch.
-    static QImage render(QWidget &form, int dpi);
+    // The image that goes on paper for a printer of the given resolution in
+    // dots per inch: made at that resolution, but at least at the screen's
+    // (96) and at most at 300.
+    static QImage render(QWidget &form, int printerDpi);
 
     // Prints onto a printer already set up (a file, in tests).
     static bool printOn(QPrinter &printer, QWidget &form, QString *error);

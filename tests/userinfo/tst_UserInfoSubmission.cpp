@@ -179,6 +179,14 @@ void UserInfoSubmissionTest::printoutLeavesOutPrintAndDone()
 
     const QImage image = FormPrinter::render(*form, 300);
     QCOMPARE(image.size(), form->size() * 300 / 96);
+    // A printer that reports less than screen resolution (PDF queues say 72)
+    // still gets the whole form, not a corner of it; a very fine one does not
+    // cost a huge image.
+    const QImage coarse = FormPrinter::render(*form, 72);
+    QCOMPARE(coarse.size(), form->size());
+    QCOMPARE(coarse.pixelColor(form->Label2->geometry().bottomRight() - QPoint(2, 2)),
+             form->Label2->palette().color(QPalette::Window));
+    QCOMPARE(FormPrinter::render(*form, 1200).size(), image.size());
     image.save(QStringLiteral(HEXLORE_SCREENSHOT_DIR) + QStringLiteral("/userinfo-printout.png"));
     // Where Done sits, the form's background shows; Copy is still drawn.
     const QColor background = form->palette().color(QPalette::Window);
