@@ -21,15 +21,15 @@ void HelpBrowser::showMessage(const QString &html)
     url.setScheme(QString(kMessageScheme));
     url.setPath(QString::number(++m_messageCount));
     m_messages.insert(url, html);
-    show(url, QTextDocument::HtmlResource);
+    go(url, QTextDocument::HtmlResource);
 }
 
 void HelpBrowser::showPage(const QUrl &url)
 {
-    show(url, QTextDocument::UnknownResource);
+    go(url, QTextDocument::UnknownResource);
 }
 
-void HelpBrowser::show(const QUrl &url, QTextDocument::ResourceType type)
+void HelpBrowser::go(const QUrl &url, QTextDocument::ResourceType type)
 {
     if (!std::exchange(m_newDocument, false)) {
         setSource(url, type);
@@ -44,20 +44,13 @@ void HelpBrowser::show(const QUrl &url, QTextDocument::ResourceType type)
     clearHistory();
 }
 
-bool HelpBrowser::isShowingMessage() const
-{
-    return source().scheme() == kMessageScheme;
-}
-
 QVariant HelpBrowser::loadResource(int type, const QUrl &name)
 {
     if (name.scheme() == kMessageScheme)
         return m_messages.value(name.adjusted(QUrl::RemoveFragment));
     if (name.scheme() == u"qthelp") {
         const QByteArray data = m_document->data(name.adjusted(QUrl::RemoveFragment));
-        if (data.isEmpty())
-            return {};
-        return data;
+        return data.isEmpty() ? QVariant() : QVariant(data);
     }
     // Nothing outside the help file is loaded into the pane: a page must not
     // pull local files or network resources in.

@@ -26,12 +26,10 @@ public:
     // the same addresses for other content.
     void startNewDocument() { m_newDocument = true; }
 
-    bool isShowingMessage() const;
-
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
-    void show(const QUrl &url, QTextDocument::ResourceType type);
+    void go(const QUrl &url, QTextDocument::ResourceType type);
 
     HelpDocument *m_document;
     bool m_newDocument = false;

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpContentModel>
 #include <QLoggingCategory>
@@ -85,7 +84,7 @@ void ViewerWindow::showRequest(const HelpRequest &request)
 
     // A whole-file request for the file already shown keeps the reader's
     // place; anything else starts at the file's first topic.
-    bool sameDocument = m_document->isCurrent(request.file);
+    const bool sameDocument = m_document->isCurrent(request.file);
     if (!sameDocument) {
         QString reason;
         if (!m_document->open(request.file, &reason)) {
