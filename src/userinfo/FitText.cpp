@@ -35,7 +35,9 @@ QString withoutAccessMarks(const QString &caption)
     return shown;
 }
 
-QString rawText(const QWidget &control)
+} // namespace
+
+QString ShownText(const QWidget &control)
 {
     if (auto *button = qobject_cast<const QAbstractButton *>(&control))
         return withoutAccessMarks(button->text());
@@ -49,6 +51,8 @@ QString rawText(const QWidget &control)
         return box->toPlainText();
     return QString();
 }
+
+namespace {
 
 // What the control adds around its text: frame, margins, check indicator.
 int extras(const QWidget &control)
@@ -77,11 +81,6 @@ bool fitsItsHint(const QWidget &control)
 }
 
 } // namespace
-
-QString ShownText(const QWidget &control)
-{
-    return rawText(control);
-}
 
 int ShownTextWidth(const QWidget &control, const QFont &font)
 {
