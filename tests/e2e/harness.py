@@ -25,14 +25,13 @@ Module-level helpers (stable API):
                                       a window manager drew, zeros without one
   is_viewable(win)                    the window is mapped and visible
   click_at(win, x, y), click_twips(win, left, top, width, height)
+  move_pointer(x, y), pointer_position()
   press(win, *keys), type_text(win, text)
-  screenshot(win, name), window_image(win)
+  screenshot(win, name), window_image(win, path)
+  wait_painted(win)                   until a new window shows its content
   differing_pixels(png_a, png_b)
   region_intensity(png, x, y, w, h)   (min, max) grey level 0..1 of a region
   clipboard_text()
-  message_box_text(win)               the text a message box shows, as its
-                                      own copy shortcut puts it on the
-                                      clipboard
   MapMonitor                          records every top-level window mapped
                                       on the display while it runs
 
@@ -238,8 +237,22 @@ def _window_manager_running():
 def click_at(win, x, y):
     """Clicks at client pixel (x, y) of a window."""
     gx, gy, _, _ = window_geometry(win)
-    run(["xdotool", "mousemove", "--sync", str(gx + x), str(gy + y)])
+    move_pointer(gx + x, gy + y)
     run(["xdotool", "click", "1"])
+
+
+def pointer_position():
+    out = run(["xdotool", "getmouselocation", "--shell"]).stdout
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return int(values.get("X", -1)), int(values.get("Y", -1))
+
+
+def move_pointer(x, y):
+    """Moves the pointer to an absolute position and waits until it is there."""
+    # "mousemove --sync" waits for a motion that never comes when the pointer
+    # is already in place, so poll for the position instead.
+    run(["xdotool", "mousemove", str(x), str(y)])
+    wait_until(lambda: pointer_position() == (x, y), 10, 0.02, "the pointer to move")
 
 
 def click_twips(win, left, top, width, height):
@@ -265,10 +278,27 @@ def type_text(win, text):
     run(["xdotool", "type", "--delay", "20", text])
 
 
+def wait_painted(win, timeout=20):
+    """Waits until a newly mapped window shows more than one flat colour."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "window.png")
+
+        def painted():
+            window_image(win, path)
+            if not os.path.exists(path):
+                return False
+            _, _, width, height = window_geometry(win)
+            low, high = region_intensity(path, 0, 0, width, height)
+            return high - low > 0.2
+
+        wait_until(painted, timeout, 0.2, "window %d to be painted" % win)
+
+
 def screenshot(win, name):
     """Saves a PNG of a window into the build tree for people to look at."""
     if not SCREENSHOT_DIR:
         return None
+    wait_painted(win)
     os.makedirs(SCREENSHOT_DIR, exist_ok=True)
     path = os.path.join(SCREENSHOT_DIR, name + ".png")
     run(["import", "-window", str(win), path])
@@ -300,17 +330,6 @@ def clipboard_text():
     result = subprocess.run(["xclip", "-o", "-selection", "clipboard"],
                             capture_output=True, timeout=20)
     return result.stdout if result.returncode == 0 else None
-
-
-def message_box_text(win, timeout=10):
-    """The title and text of a Qt message box, via its own copy shortcut."""
-    marker = b"hexlore-e2e-empty-clipboard"
-    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=marker, timeout=20,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    press(win, "ctrl+c")
-    text = wait_until(lambda: (lambda t: t if t and t != marker else None)(clipboard_text()),
-                      timeout, message="message box text on the clipboard")
-    return text.decode("utf-8", errors="replace")
 
 
 class MapMonitor:
@@ -544,6 +563,8 @@ class HexloreTestCase(unittest.TestCase):
                 out, err = process.output()
                 raise AssertionError("program ended before showing %r: %s" % (name, err))
             wins = search_windows(pattern, pid=process.pid if process else None)
+            # xdotool also matches other name properties (e.g. the class).
+            wins = [w for w in wins if window_name(w) == name]
             return wins[0] if wins else None
 
         return wait_until(find, timeout, message="window %r" % name)

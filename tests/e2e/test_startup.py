@@ -80,7 +80,7 @@ class MainWindowLookTest(HexloreTestCase):
         """Screenshots of the three tabs, for people to look at."""
         self.mark_sent()
         process, win = self.start_main()
-        harness.run(["xdotool", "mousemove", "0", "0"])
+        harness.move_pointer(0, 0)
         shots = tempfile.mkdtemp(dir=self.root)
         tabs = ["newsletter", "mail-and-forms", "custom-programs"]
         previous = None
@@ -120,7 +120,7 @@ class MainWindowLookTest(HexloreTestCase):
         monitor = self.watch_maps()
         for control in ("cmdCustom(0)", "cmdCustom(1)"):
             self.click_main(win, control)
-        harness.run(["xdotool", "mousemove", "0", "0"])
+        harness.move_pointer(0, 0)
         after = harness.window_image(win, os.path.join(shots, "after.png"))
         # A click the buttons took would show at least as a pressed bevel or
         # focus frame; greyed buttons show nothing.

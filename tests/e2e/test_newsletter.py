@@ -1,0 +1,229 @@
+"""The Newsletter tab of the real launcher, with a recording help viewer."""
+
+import os
+import re
+import time
+import unittest
+
+import harness
+from harness import HexloreTestCase, MAIN_TITLE
+
+VIEWER = "hexlore-help"
+
+
+class NewsletterCase(HexloreTestCase):
+    """A recording hexlore-help beside the launcher; the form counts as sent."""
+
+    record_viewer = True
+
+    def setUp(self):
+        super().setUp()
+        if self.record_viewer:
+            self.add_recorder(VIEWER)
+        self.mark_sent()
+
+    @property
+    def help_file(self):
+        return os.path.join(self.app_dir, "hxlr32.bch")
+
+    def viewer_call(self, win, context=None):
+        """The arguments hexlore-help must get from the main window win."""
+        args = ["--owner", str(win)]
+        if context is not None:
+            args += ["--context", str(context)]
+        return args + ["--", self.help_file]
+
+    def reset_settings(self, settings):
+        """A publisher file holding only Sent=1 and settings."""
+        sections = {"UserInfo": {"Sent": "1"}}
+        if settings:
+            sections["Settings"] = dict(settings)
+        harness.write_settings(self.publisher_file, sections)
+        self.clear_recorded_calls(VIEWER)
+
+    def start_hexlore(self):
+        """One run: "Start Hexlore" clicked; returns the main window id."""
+        process, win = self.start_main()
+        self.click_main(win, "cmdNews(0)")
+        self.assertEqual(self.wait_gone(process, timeout=20), 0, process.output()[1])
+        return win
+
+
+class StartHexloreTest(NewsletterCase):
+
+    def test_what_is_shown_and_stored(self):
+        # Settings before -> the context of each run in turn (None: the whole
+        # file) and the settings after each run.
+        cases = [
+            ("first run", {},
+             [(1107, {"ReadNewIssue": "1"}),
+              (None, {"ReadNewIssue": "1"}),
+              (None, {"ReadNewIssue": "1"})]),
+            ("message waiting, issue never read", {"NewMessage": "1200"},
+             [(1200, {"NewMessage": "0"}),
+              (1107, {"NewMessage": "0", "ReadNewIssue": "1"}),
+              (None, {"NewMessage": "0", "ReadNewIssue": "1"})]),
+            ("message waiting, issue read", {"NewMessage": "1200", "ReadNewIssue": "1"},
+             [(1200, {"NewMessage": "0", "ReadNewIssue": "1"}),
+              (None, {"NewMessage": "0", "ReadNewIssue": "1"})]),
+            ("fractional message rounds to nearest", {"NewMessage": "1107.5"},
+             [(1108, {"NewMessage": "0"})]),
+            ("half rounds to even", {"NewMessage": "1108.5", "ReadNewIssue": "1"},
+             [(1108, {"NewMessage": "0", "ReadNewIssue": "1"})]),
+            ("message cleared before", {"NewMessage": "0", "ReadNewIssue": "1"},
+             [(None, {"NewMessage": "0", "ReadNewIssue": "1"})]),
+            ("non-numeric message reads as none", {"NewMessage": "soon"},
+             [(1107, {"NewMessage": "soon", "ReadNewIssue": "1"})]),
+            ("non-numeric issue flag reads as unread", {"ReadNewIssue": "yes"},
+             [(1107, {"ReadNewIssue": "1"})]),
+        ]
+        for name, before, runs in cases:
+            with self.subTest(name):
+                self.reset_settings(before)
+                for number, (context, after) in enumerate(runs, 1):
+                    self.clear_recorded_calls(VIEWER)
+                    win = self.start_hexlore()
+                    self.assertEqual(self.recorded_calls(VIEWER),
+                                     [self.viewer_call(win, context)], "run %d" % number)
+                    self.assertEqual(self.publisher_settings(),
+                                     {"UserInfo": {"Sent": "1"}, "Settings": after},
+                                     "run %d" % number)
+
+    def test_waits_frozen_then_ends(self):
+        process, win = self.start_main()
+        clicked = time.monotonic()
+        self.click_main(win, "cmdNews(0)")
+        self.wait_recorded_calls(VIEWER)
+        # The viewer has been asked; the launcher lingers with its window up.
+        harness.wait_until(lambda: time.monotonic() - clicked >= 2, timeout=5)
+        self.assertTrue(process.running(), "the launcher ended without waiting")
+        self.assertTrue(harness.is_viewable(win))
+        self.assertEqual(self.wait_gone(process, timeout=15), 0)
+        self.assertGreaterEqual(time.monotonic() - clicked, 4.5)
+        self.assertEqual(harness.search_windows(MAIN_TITLE), [])
+
+    def test_placement_is_not_stored(self):
+        stored = {"Left": "3000", "Top": "1500", "Width": "8220", "Height": "3885"}
+        self.set_metrics(stored)
+        before = harness.file_bytes(self.metrics_file)
+        self.start_hexlore()
+        self.assertEqual(harness.file_bytes(self.metrics_file), before)
+
+
+class OrderFormsTest(NewsletterCase):
+
+    def test_order_buttons_open_their_topics_and_the_launcher_stays(self):
+        self.set_publisher("Settings", "NewMessage", "1200")
+        before = harness.file_bytes(self.publisher_file)
+        process, win = self.start_main()
+        expected = []
+        for control, context in (("cmdNews(2)", 1166), ("cmdNews(3)", 129), ("cmdNews(2)", 1166)):
+            self.click_main(win, control)
+            expected.append(self.viewer_call(win, context))
+            self.assertEqual(self.wait_recorded_calls(VIEWER, len(expected)), expected)
+            self.assertTrue(process.running())
+        self.assertEqual(harness.search_windows(pid=process.pid), [win])
+        # Neither the message nor the issue counts as read.
+        self.assertEqual(harness.file_bytes(self.publisher_file), before)
+
+
+class DownloadTest(NewsletterCase):
+
+    def test_download_program_present_is_started_and_the_launcher_ends(self):
+        cases = {
+            "runnable": True,
+            # A start that fails is ignored: the launcher still makes way.
+            "not executable": False,
+        }
+        path = os.path.join(self.app_dir, "issuegrab.exe")
+        for name, runnable in cases.items():
+            with self.subTest(name):
+                self.clear_recorded_calls("issuegrab.exe")
+                self.add_recorder("issuegrab.exe")
+                if not runnable:
+                    os.chmod(path, 0o644)
+                process, win = self.start_main()
+                clicked = time.monotonic()
+                self.click_main(win, "cmdNews(1)")
+                self.assertEqual(self.wait_gone(process, timeout=20), 0, process.output()[1])
+                # At once: not after the five seconds "Start Hexlore" waits.
+                self.assertLess(time.monotonic() - clicked, 4.5)
+                if runnable:
+                    self.assertEqual(self.wait_recorded_calls("issuegrab.exe"), [[]])
+                else:
+                    self.assertEqual(self.recorded_calls("issuegrab.exe"), [])
+                self.assertEqual(self.recorded_calls(VIEWER), [])
+
+    def test_download_program_absent_nothing_happens(self):
+        path = os.path.join(self.app_dir, "issuegrab.exe")
+        for name in ("missing", "a folder of that name"):
+            with self.subTest(name):
+                if name == "a folder of that name":
+                    os.makedirs(path)
+                self.clear_recorded_calls(VIEWER)
+                monitor = self.watch_maps()
+                process, win = self.start_main()
+                self.click_main(win, "cmdNews(1)")
+                # Events are handled in order: once the next click has reached
+                # the viewer, the download click has been dealt with.
+                self.click_main(win, "cmdNews(3)")
+                self.wait_recorded_calls(VIEWER)
+                self.assertTrue(process.running())
+                self.assertEqual(monitor.mapped(), [win])
+                process.kill()
+                monitor.stop()
+
+
+class ViewerMissingTest(NewsletterCase):
+
+    record_viewer = False
+
+    def test_message_names_the_viewer_and_the_launcher_stays(self):
+        for control in ("cmdNews(0)", "cmdNews(2)", "cmdNews(3)"):
+            with self.subTest(control):
+                self.reset_settings({"NewMessage": "1200"})
+                before = harness.file_bytes(self.publisher_file)
+                process, win = self.start_main()
+                self.click_main(win, control)
+                box = self.wait_window("Hexlore", process)
+                # Its text (the viewer's path) cannot be read back from X;
+                # the picture is kept for people to check.
+                harness.wait_painted(box)
+                harness.screenshot(box, "message-viewer-missing-" + control)
+                harness.press(box, "Return")
+                harness.wait_until(lambda: box not in harness.search_windows(pid=process.pid),
+                                   message="the message box to close")
+                self.assertTrue(process.running())
+                self.assertTrue(harness.is_viewable(win))
+                # Nothing was shown, so nothing counts as read.
+                self.assertEqual(harness.file_bytes(self.publisher_file), before)
+                process.kill()
+
+
+class RealViewerTest(NewsletterCase):
+
+    record_viewer = False
+    copy_viewer = True
+
+    def test_first_run_opens_the_new_issue_in_the_viewer(self):
+        process, win = self.start_main()
+        self.click_main(win, "cmdNews(0)")
+
+        def viewer_window():
+            wins = harness.search_windows("Hexlore Newsletter")
+            return wins[0] if wins else None
+
+        viewer = harness.wait_until(viewer_window, 30, message="the viewer's window")
+        viewer_pid = harness.window_pid(viewer)
+        self.assertIsNotNone(viewer_pid)
+        self.addCleanup(self.kill_pid, viewer_pid)
+        self.assertNotEqual(viewer_pid, process.pid)
+        self.assertEqual(self.wait_gone(process, timeout=20), 0)
+        harness.wait_until(lambda: re.match(r"^The New Issue - ", harness.window_name(viewer)),
+                           message="topic 1107 in the viewer's title")
+        self.assertEqual(self.publisher_settings()["Settings"], {"ReadNewIssue": "1"})
+        harness.screenshot(viewer, "viewer-new-issue-from-launcher")
+
+
+if __name__ == "__main__":
+    unittest.main()
