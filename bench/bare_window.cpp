@@ -1,0 +1,21 @@
+// Baseline for the launcher's start: the least a Qt Widgets program does to
+// show one fixed-size window of the launcher's size and kind.
+#include "FirstPaintReport.h"
+
+#include <QApplication>
+#include <QWidget>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    bench::FirstPaintReport::install();
+
+    // The launcher's window flags and client size (8220 x 3885 twips at 96 dpi).
+    QWidget window(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                                    | Qt::MSWindowsFixedSizeDialogHint);
+    window.setWindowTitle(QStringLiteral("Baseline"));
+    window.setFixedSize(548, 259);
+    window.show();
+    return app.exec();
+}
