@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 
 #include <memory>
 #include <vector>
@@ -233,11 +232,28 @@ void HelpViewerE2E::killedViewerDoesNotBlock()
 void HelpViewerE2E::fourStartedAtOnce()
 {
     const qint32 contexts[] = {1107, 1166, 129, 1200};
-    // Several rounds: which start wins differs from round to round.
-    for (int round = 0; round < 3; ++round) {
+    const QString lockPath = QFileInfo(socketFile()).absolutePath() + "/hexlore-help.lock";
+    // Free starts first; which start wins differs from round to round. The
+    // moment between looking for a viewer and listening is short, so the
+    // last round holds the viewers' lock while they start and lets go once
+    // they all wait for it: they then race at exactly the same moment.
+    for (const bool gated : {false, false, true}) {
+        QProcess gate;
+        if (gated) {
+            gate.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), lockPath});
+            QVERIFY(gate.waitForReadyRead(kDeadlineMs));
+        }
         std::vector<std::unique_ptr<Viewer>> viewers;
         for (qint32 context : contexts)
             viewers.push_back(std::make_unique<Viewer>(topic(context)));
+        if (gated) {
+            // Time to reach the lock; what follows holds however long it took.
+            QTest::qWait(3000);
+            QVERIFY(viewerWindows().isEmpty());
+            gate.closeWriteChannel();
+            QVERIFY(gate.waitForFinished(kDeadlineMs));
+            QCOMPARE(gate.exitCode(), 0);
+        }
 
         // Exactly one stays: the others handed over their requests and ended well.
         const auto stillRunning = [&] {
@@ -363,8 +379,8 @@ void HelpViewerE2E::screenshot(const QString &window, const QString &name)
 
 int main(int argc, char **argv)
 {
-    // Helper mode for killedViewerDoesNotBlock: take the viewer's lock and
-    // keep it until killed.
+    // Helper mode: take the viewers' lock and keep it until standard input
+    // closes (or the process is killed).
     if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0) {
         QCoreApplication app(argc, argv);
         QLockFile lock(QString::fromLocal8Bit(argv[2]));
@@ -372,7 +388,9 @@ int main(int argc, char **argv)
             return 1;
         fputs("locked\n", stdout);
         fflush(stdout);
-        QThread::sleep(600);
+        QFile in;
+        if (in.open(stdin, QIODevice::ReadOnly))
+            in.readAll();
         return 0;
     }
     hexlore::test::isolateUserDirs();
