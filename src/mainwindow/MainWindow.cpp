@@ -28,23 +28,23 @@ QRect twipsRect(int left, int top, int width, int height)
     return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
 }
 
-const layout::ControlSpec &specOf(const char *name)
+const layout::ControlSpec &designOf(const char *name)
 {
-    for (const auto &spec : layout::kControls) {
-        if (qstrcmp(spec.name, name) == 0)
-            return spec;
+    for (const auto &entry : layout::kControls) {
+        if (qstrcmp(entry.name, name) == 0)
+            return entry;
     }
     qFatal("no layout entry for %s", name);
 }
 
 template <typename W> W *place(W *widget, const char *name)
 {
-    const layout::ControlSpec &spec = specOf(name);
+    const layout::ControlSpec &design = designOf(name);
     widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(twipsRect(spec.left, spec.top, spec.width, spec.height));
-    if (spec.caption)
-        widget->setProperty("text", QString::fromUtf8(spec.caption));
-    widget->setEnabled(spec.enabled);
+    widget->setGeometry(twipsRect(design.left, design.top, design.width, design.height));
+    if (design.caption)
+        widget->setProperty("text", QString::fromUtf8(design.caption));
+    widget->setEnabled(design.enabled);
     return widget;
 }
 
