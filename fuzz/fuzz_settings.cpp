@@ -14,10 +14,10 @@
 #include "core/SettingsStore.h"
 
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSettings>
 
 #include <cstdint>
@@ -47,15 +47,6 @@ void WriteAll(const QString &path, const QByteArray &bytes)
     FUZZ_CHECK(file.write(bytes) == bytes.size(), path);
 }
 
-// Values compared by their serialised form, so that a NaN equals itself.
-QByteArray Serialised(const QVariant &value)
-{
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream << value;
-    return bytes;
-}
-
 // The text the store gives for a value.
 QString AsStoreText(const QVariant &value)
 {
@@ -66,8 +57,16 @@ QString AsStoreText(const QVariant &value)
 
 struct Probe {
     QSettings::Status status;
-    std::map<QString, QVariant> values;
+    std::map<QString, QVariant> values; // the keys a lookup reaches
+    QSet<QString> keys;                 // every key, normalised
 };
+
+// Keys as a lookup spells them: an empty section "[]" makes QSettings list
+// "/key", which it reaches (and writes back) as "key".
+QString Normalised(const QString &key)
+{
+    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+}
 
 // Reads the bytes as a settings file of a never-used name.
 Probe ReadIndependently(const QByteArray &bytes)
@@ -77,10 +76,16 @@ Probe ReadIndependently(const QByteArray &bytes)
     Probe probe;
     {
         QSettings settings(path, QSettings::IniFormat);
+        // QSettings parses a section's lines only when a key is first looked
+        // up, so its status is final only after every key has been read.
+        const QStringList keys = settings.allKeys();
         probe.status = settings.status();
         if (probe.status == QSettings::NoError) {
-            for (const QString &key : settings.allKeys())
-                probe.values[key] = settings.value(key);
+            for (const QString &key : keys) {
+                probe.keys.insert(Normalised(key));
+                if (settings.contains(key))
+                    probe.values[Normalised(key)] = settings.value(key);
+            }
         }
     }
     QFile::remove(path);
@@ -151,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString section = QString::fromUtf16(entry.section);
     const QString key = QString::fromUtf16(entry.key);
     const QString value = QString::fromUtf16(entry.value);
-    const QString path_key = section + QLatin1Char('/') + key;
+    const QString savedKey = section + QLatin1Char('/') + key;
 
     // Both kinds of store name: an organisation alone, and organisation\application.
     const quint64 run = ++gRun;
@@ -176,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(aside.isEmpty(), aside.join(u' '));
         FUZZ_CHECK(gReports.isEmpty(), gReports.join(u'\n'));
         FUZZ_CHECK(ReadAll(path) == original, QStringLiteral("reading changed the file"));
-        const auto it = before.values.find(path_key);
+        const auto it = before.values.find(savedKey);
         const QString expected = it == before.values.end() ? marker : AsStoreText(it->second);
         FUZZ_CHECK(got == expected, fuzz::Show(got) + QStringLiteral(" read, expected ") + fuzz::Show(expected));
     } else {
@@ -196,19 +201,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // On disk now: a file that parses, the saved value, everything else as it was.
     const Probe after = ReadIndependently(ReadAll(path));
     FUZZ_CHECK(after.status == QSettings::NoError, QStringLiteral("status %1 after saving").arg(int(after.status)));
-    const auto saved = after.values.find(path_key);
-    FUZZ_CHECK(saved != after.values.end(), fuzz::Show(path_key) + QStringLiteral(" missing after saving"));
+    const auto saved = after.values.find(savedKey);
+    FUZZ_CHECK(saved != after.values.end(), fuzz::Show(savedKey) + QStringLiteral(" missing after saving"));
     FUZZ_CHECK(saved->second.typeId() == QMetaType::QString && saved->second.toString() == value,
                fuzz::Show(AsStoreText(saved->second)) + QStringLiteral(" on disk, saved ") + fuzz::Show(value));
+    // Compared as the store reads them: text.
     for (const auto &[k, v] : before.values) {
-        if (k == path_key)
+        if (k == savedKey)
             continue;
         const auto kept = after.values.find(k);
         FUZZ_CHECK(kept != after.values.end(), fuzz::Show(k) + QStringLiteral(" lost by saving"));
-        FUZZ_CHECK(Serialised(kept->second) == Serialised(v), fuzz::Show(k) + QStringLiteral(" changed by saving"));
+        FUZZ_CHECK(AsStoreText(kept->second) == AsStoreText(v),
+                   fuzz::Show(k) + QStringLiteral(" was ") + fuzz::Show(AsStoreText(v)) +
+                       QStringLiteral(", after saving ") + fuzz::Show(AsStoreText(kept->second)));
     }
-    for (const auto &[k, v] : after.values)
-        FUZZ_CHECK(k == path_key || before.values.count(k), fuzz::Show(k) + QStringLiteral(" appeared by saving"));
+    for (const QString &k : after.keys)
+        FUZZ_CHECK(k == savedKey || before.keys.contains(k), fuzz::Show(k) + QStringLiteral(" appeared by saving"));
 
     aside = AsideFiles(path);
     FUZZ_CHECK(aside.size() == (parses ? 0 : 1), aside.join(u' '));

@@ -36,11 +36,18 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$crashes" "$(dirname "$log")"
   rm -f "$crashes"/*
   rc=0
+  # A scratch folder per run, removed here since a crashing target cannot
+  # clean up after itself; on a RAM disk when there is one, as the settings
+  # target writes and flushes a file for every input.
+  tmp_root="${TMPDIR:-/tmp}"
+  [ -w /dev/shm ] && tmp_root=/dev/shm
+  tmp=$(mktemp -d "$tmp_root/hexlore-fuzz.XXXXXX")
   # New inputs go to the first corpus folder, never into the committed seeds.
-  "$build_dir/$target" "$corpus" "fuzz/corpus/$target" \
+  TMPDIR="$tmp" "$build_dir/$target" "$corpus" "fuzz/corpus/$target" \
     -max_total_time="$seconds" -max_len="${max_len[$target]}" \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$crashes/" >"$log" 2>&1 || rc=$?
+  rm -rf "$tmp"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
   found=$(find "$crashes" -type f | wc -l)
   if [ "$rc" -ne 0 ] && [ "$found" -eq 0 ]; then
