@@ -4,6 +4,7 @@
 #include "HelpDocument.h"
 #include "SingleInstance.h"
 #include "ViewerWindow.h"
+#include "core/FirstPaintProbe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
     // stale check compares it with the name of the process holding the lock.
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Brindlecote"));
+    hexlore::InstallFirstPaintProbe();
 
     SingleInstance instance(SingleInstance::defaultFolder());
     switch (instance.start(commandLine.request.toBytes())) {
@@ -49,8 +51,10 @@ int main(int argc, char **argv)
     ViewerWindow window(&document);
     QObject::connect(&instance, &SingleInstance::requestReceived, &window,
                      [&window](const QByteArray &bytes) {
-                         if (const auto request = HelpRequest::fromBytes(bytes))
+                         if (const auto request = HelpRequest::fromBytes(bytes)) {
+                             hexlore::ArmFirstPaintProbe();
                              window.showRequest(*request);
+                         }
                      });
     window.showRequest(commandLine.request);
     return app.exec();
