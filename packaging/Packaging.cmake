@@ -1,0 +1,91 @@
+# Install layout and the Debian package.
+#
+# The launcher finds hexlore-help and hxlr32.bch beside its own executable, so
+# all three go into one private folder; the command on PATH is a relative
+# symlink to it (applicationDirPath() resolves the link, so the companions are
+# still found). Desktop entry, AppStream metadata and icons go where desktops
+# and software centres look for them.
+
+include(GNUInstallDirs)
+
+set(HEXLORE_APP_ID "com.brindlecote.Hexlore")
+# Debian keeps a program's private executables in /usr/lib/<package>; no
+# architecture triplet, as nothing in here is a library.
+set(HEXLORE_INSTALL_PRIVATEDIR "lib/hexlore" CACHE STRING
+    "Folder, relative to the prefix, for the launcher, its viewer and the newsletter")
+
+set(_hexlore_pkg_dir "${CMAKE_CURRENT_LIST_DIR}")
+set(_hexlore_images "${PROJECT_SOURCE_DIR}/resources/images")
+
+# Both link only system libraries; the $ORIGIN run path Qt's project setup
+# adds would point into /usr/lib/lib and make lintian complain.
+set_target_properties(hexlore hexlore-help PROPERTIES INSTALL_RPATH "")
+install(TARGETS hexlore hexlore-help
+        RUNTIME DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}")
+install(FILES "${HEXLORE_BIN_DIR}/hxlr32.bch"
+        DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}")
+
+# The symlink is made once in the build tree and installed as a file:
+# file(INSTALL) copies links as links, and this way it is listed in
+# install_manifest.txt and packed by CPack like everything else.
+cmake_path(ABSOLUTE_PATH HEXLORE_INSTALL_PRIVATEDIR BASE_DIRECTORY "/prefix"
+           OUTPUT_VARIABLE _hexlore_private_abs)
+cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_BINDIR BASE_DIRECTORY "/prefix"
+           OUTPUT_VARIABLE _hexlore_bin_abs)
+file(RELATIVE_PATH _hexlore_link_target "${_hexlore_bin_abs}" "${_hexlore_private_abs}/hexlore")
+set(_hexlore_link "${CMAKE_CURRENT_BINARY_DIR}/packaging/hexlore")
+file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/packaging")
+file(REMOVE "${_hexlore_link}")
+file(CREATE_LINK "${_hexlore_link_target}" "${_hexlore_link}" SYMBOLIC)
+install(FILES "${_hexlore_link}" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
+install(FILES "${_hexlore_pkg_dir}/${HEXLORE_APP_ID}.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${_hexlore_pkg_dir}/${HEXLORE_APP_ID}.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+# Icons are named after the application id, as the desktop entry's Icon key.
+install(FILES "${_hexlore_images}/hexlore.png"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps"
+        RENAME "${HEXLORE_APP_ID}.png")
+install(FILES "${_hexlore_images}/hexlore@2x.png"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps"
+        RENAME "${HEXLORE_APP_ID}.png")
+install(FILES "${_hexlore_images}/hexlore.svg"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
+        RENAME "${HEXLORE_APP_ID}.svg")
+
+# --- Debian package -------------------------------------------------------
+
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "hexlore")
+set(CPACK_PACKAGE_VENDOR "Brindlecote")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "launcher for the Hexlore programmers' newsletter")
+set(CPACK_PACKAGE_CONTACT "Brindlecote <hexlore@brindlecote.example>")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://www.brindlecote.example/hexlore")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/package")
+# RelWithDebInfo binaries carry their debug information; users don't need it.
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_PACKAGE_NAME "hexlore")
+set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
+set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "launcher for the Hexlore programmers' newsletter
+Hexlore is a newsletter for programmers, published by Brindlecote as a help
+document. This package holds its launcher, the help viewer hexlore-help and
+a sample issue. The launcher opens the newsletter at the newest message or
+issue, starts the companion download and mail programs and keeps the
+reader's contact details in a User Information form that can be printed or
+copied as a text block.")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded as plugins, so dpkg-shlibdeps cannot see them: the help engine opens
+# the newsletter through Qt's SQLite driver. The X11 platform plugin ships in
+# libqt6gui6 on Debian 12, which shlibdeps already finds.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
+# Native windows in a Wayland session; without it Qt falls back to XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+
+include(CPack)
