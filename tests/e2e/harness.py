@@ -169,13 +169,14 @@ def search_windows(name=None, pid=None, visible=True, class_name=None):
     With neither name nor class, every window of the pid is listed, untitled
     ones included (without a pid: every titled window).
     """
-    args = ["xdotool", "search"]
+    # xdotool ORs its criteria unless told otherwise.
+    args = ["xdotool", "search", "--all"]
     if visible:
         args.append("--onlyvisible")
     if pid is not None:
         args += ["--pid", str(pid)]
     if name is not None and class_name is not None:
-        args += ["--all", "--name", name, "--class", class_name]
+        args += ["--name", name, "--class", class_name]
         pattern = None
     elif name is not None:
         args += ["--name"]
@@ -567,7 +568,22 @@ class HexloreTestCase(unittest.TestCase):
             wins = [w for w in wins if window_name(w) == name]
             return wins[0] if wins else None
 
-        return wait_until(find, timeout, message="window %r" % name)
+        try:
+            return wait_until(find, timeout, message="window %r" % name)
+        except AssertionError as error:
+            raise AssertionError("%s; windows of the program: %s" % (
+                error, self.describe_windows(process))) from None
+
+    def describe_windows(self, process):
+        """Every window of a process (mapped or not), for failure messages."""
+        if process is None:
+            return "?"
+        found = []
+        for win in search_windows(pid=process.pid, visible=False):
+            state = re.search(r"Map State:\s+(\S+)", run(["xwininfo", "-id", str(win)]).stdout)
+            found.append("%d %r %s %s" % (win, window_name(win), state and state.group(1),
+                                          window_geometry(win)))
+        return "; ".join(found) or "none"
 
     def wait_any_window(self, process, exclude=(), size=None, timeout=20):
         """The first visible window of process not in exclude (of client size)."""
@@ -598,6 +614,27 @@ class HexloreTestCase(unittest.TestCase):
         wm = Process(["openbox", "--sm-disable"], self.env)
         self.processes.append(wm)
         wait_until(_window_manager_running, message="window manager")
+        # The check property comes before openbox handles map requests; a
+        # window mapped in between can stay unmapped for good. A throw-away
+        # launcher (own settings) must get its frame before the test goes on.
+        probe_config = os.path.join(self.root, "probe-config")
+        write_settings(os.path.join(probe_config, "Brindlecote", "Hexlore.conf"),
+                       {"UserInfo": {"Sent": "1"}})
+        env = dict(self.env, XDG_CONFIG_HOME=probe_config)
+
+        def probe_framed():
+            probe = Process([os.path.join(self.app_dir, "hexlore")], env)
+            try:
+                def framed():
+                    return any(any(frame_extents(w)) for w in search_windows(pid=probe.pid))
+                wait_until(framed, 5, 0.1, "a probe window to be framed")
+                return True
+            except AssertionError:
+                return False
+            finally:
+                probe.kill()
+
+        wait_until(probe_framed, 60, 0, "the window manager to frame windows")
         return wm
 
     def close_with_window_manager(self, win):
