@@ -40,12 +40,15 @@ HexloreTestCase (one application folder per test; see its methods):
   start(*args, program=...)           -> Process
   start_main(*args)                   -> (Process, main window)
   wait_window(name, process), wait_gone(process)
+  describe_windows(process)           every window of a process, for messages
   wait_any_window(process, ...)       first visible window of a process
   start_window_manager(), close_with_window_manager(win)
   watch_maps()                        -> MapMonitor started now
   publisher_file, metrics_file, publisher_settings(), metrics_settings()
   set_publisher(section, key, value), mark_sent(), set_metrics(values)
-  add_recorder(name), recorded_calls(name), wait_recorded_calls(name, n)
+  add_recorder(name), recorded_calls(name), wait_recorded_calls(name, n),
+  clear_recorded_calls(name)          a recorder logs one list of arguments
+                                      per start (CALL_END ends each record)
   add_path_recorder(name), path_recorded_calls(name),
   wait_path_recorded_calls(name, n)
   click_main(win, control), show_tab(win, index)
