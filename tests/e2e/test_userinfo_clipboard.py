@@ -20,6 +20,11 @@ class ClipboardCase(HexloreTestCase):
     # Blanks and a quote in the application folder must not change what runs.
     folder_name = "hexlore app 'q'"
 
+    def setUp(self):
+        super().setUp()
+        # Keys of their own for the non-ASCII letters typed below.
+        self.addCleanup(ui.map_keysyms("eacute", "ediaeresis", "EuroSign"))
+
     def open_form(self):
         """Starts '/USER' and returns (process, form); checks it is alone."""
         process = self.start("/USER")
@@ -56,7 +61,11 @@ class CopyTest(ClipboardCase):
         harness.type_text(form, "Zoë")
         # From First Name, nine steps along the tab order to E-Mail.
         harness.press(form, *["Tab"] * 9)
+        # The address box is multi-line: Enter breaks the line (CR LF in the
+        # block) rather than pressing a button.
         harness.type_text(form, "zoe@example.org")
+        harness.press(form, "Return")
+        harness.type_text(form, "office")
         # The first and third version boxes follow E-Mail in the tab order.
         harness.press(form, "Tab", "space", "Tab", "Tab", "space")
         harness.screenshot(form, "user-information-typed")
@@ -64,7 +73,7 @@ class CopyTest(ClipboardCase):
 
         harness.press(form, "alt+c")
         self.wait_clipboard(ui.expected_block(COMPANY="Café €", FIRSTNAME="Zoë",
-                                              E_MAIL="zoe@example.org", VBVER="3.0/4.0-32/"))
+                                              E_MAIL="zoe@example.org\r\noffice", VBVER="3.0/4.0-32/"))
         harness.wait_until(lambda: self.sent() == "1", message="Sent=1 in the settings file")
         # The form stays open after copying.
         self.assertTrue(process.running())

@@ -160,17 +160,82 @@ def _x11():
         lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         lib.XGetSelectionOwner.restype = ctypes.c_ulong
         lib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        lib.XStringToKeysym.restype = ctypes.c_ulong
+        lib.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        lib.XKeysymToKeycode.restype = ctypes.c_ubyte
+        lib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        lib.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                         ctypes.POINTER(ctypes.c_int)]
+        lib.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+        lib.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                            ctypes.POINTER(ctypes.c_int)]
+        lib.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                               ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+        lib.XFree.argtypes = [ctypes.c_void_p]
+        lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         _xlib = lib
     return _xlib
 
 
-def selection_owner(selection, display=None):
-    """The window that owns an X selection (e.g. "CLIPBOARD"), 0 for none."""
+def _open_display(display=None):
     lib = _x11()
     name = (display or os.environ.get("DISPLAY", "")).encode()
     dpy = lib.XOpenDisplay(name)
     if not dpy:
         raise RuntimeError("cannot open display %r" % name)
+    return lib, dpy
+
+
+def map_keysyms(*names):
+    """Gives each keysym (e.g. "eacute", "EuroSign") a key of its own;
+    returns the function that gives the mapping up (call it at clean-up).
+
+    xdotool types a character the keyboard lacks by remapping a key for the
+    moment of the press; a busy program may read the key after the mapping is
+    gone and lose the character. Mapped before the program starts, the keys
+    are stable and typing them is as reliable as typing ASCII. The connection
+    stays open until released: the X server resets its keyboard when its last
+    client leaves.
+    """
+    lib, dpy = _open_display()
+    try:
+        low, high = ctypes.c_int(), ctypes.c_int()
+        lib.XDisplayKeycodes(dpy, ctypes.byref(low), ctypes.byref(high))
+        per = ctypes.c_int()
+        count = high.value - low.value + 1
+        table = lib.XGetKeyboardMapping(dpy, low.value, count, ctypes.byref(per))
+        free = [low.value + i for i in range(count)
+                if not any(table[i * per.value + j] for j in range(per.value))]
+        lib.XFree(table)
+        for name in names:
+            keysym = lib.XStringToKeysym(name.encode())
+            if not keysym:
+                raise ValueError("unknown keysym " + name)
+            if lib.XKeysymToKeycode(dpy, keysym):
+                continue
+            code = free.pop()
+            # Both shift levels, so the character comes whatever the modifiers.
+            syms = (ctypes.c_ulong * 2)(keysym, keysym)
+            lib.XChangeKeyboardMapping(dpy, code, 2, syms, 1)
+        lib.XSync(dpy, 0)
+    except BaseException:
+        lib.XCloseDisplay(dpy)
+        raise
+    return lambda: lib.XCloseDisplay(dpy)
+
+
+def keysyms_mapped(*names):
+    """True when every keysym has a key (as another client sees it)."""
+    lib, dpy = _open_display()
+    try:
+        return all(lib.XKeysymToKeycode(dpy, lib.XStringToKeysym(n.encode())) for n in names)
+    finally:
+        lib.XCloseDisplay(dpy)
+
+
+def selection_owner(selection, display=None):
+    """The window that owns an X selection (e.g. "CLIPBOARD"), 0 for none."""
+    lib, dpy = _open_display(display)
     try:
         return lib.XGetSelectionOwner(dpy, lib.XInternAtom(dpy, selection.encode(), 0))
     finally:
