@@ -3,7 +3,7 @@
 - The form: its client size and the client positions of the controls the
   tests use, at 96 DPI, and finding it among a process's windows.
 - X selections: who owns a selection, asked of the X server directly.
-- ClipboardManager: xfsettingsd in its own D-Bus session, which takes the
+- ClipboardManager: xfsettingsd with a D-Bus bus of its own, which takes the
   clipboard over (SAVE_TARGETS) when the program that owns it exits.
 - CupsServer: a private cupsd (own folders, own socket and port) with a PDF
   queue through the cups-pdf backend, writing into the server's folder.
@@ -245,15 +245,15 @@ def selection_owner(selection, display=None):
 # --- processes in their own process group --------------------------------------
 
 class _Group:
-    """A program started in a new session; ended with its whole group, which
-    holds only what it started (helpers that D-Bus activates included)."""
+    """A program leading a new process group; ended with the whole group,
+    which holds only what it started (programs D-Bus starts for it too)."""
 
     def __init__(self, args, env, log_path):
         self.log_path = log_path
         self.log = open(log_path, "wb")
         self.popen = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL,
                                       stdout=self.log, stderr=subprocess.STDOUT,
-                                      start_new_session=True)
+                                      process_group=0)
         self.pid = self.popen.pid
 
     def running(self):
@@ -291,11 +291,11 @@ def _group_alive(pgid):
 # --- the clipboard manager -------------------------------------------------------
 
 class ClipboardManager:
-    """xfsettingsd on the test's display; stop() ends it and its helpers."""
+    """xfsettingsd on the test's display; stop() ends it and all it started."""
 
     def __init__(self, env, folder):
         env = dict(env)
-        # No accessibility bus: it would only add processes to the session.
+        # No accessibility bus: it would only add processes to end later.
         env.update({"NO_AT_BRIDGE": "1", "GTK_A11Y": "none"})
         # -D: no window manager runs, so do not wait for one.
         self.group = _Group(["dbus-run-session", "--", "xfsettingsd", "-D",
