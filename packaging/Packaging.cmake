@@ -72,14 +72,14 @@ set(CPACK_DEBIAN_PACKAGE_NAME "hexlore")
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "launcher for the Hexlore programmers' newsletter
-Hexlore is a newsletter for programmers, published by Brindlecote as a help
+# The summary above is the synopsis line; this is the extended description.
+set(CPACK_PACKAGE_DESCRIPTION
+    "Hexlore is a newsletter for programmers, published by Brindlecote as a help
 document. This package holds its launcher, the help viewer hexlore-help and
 a sample issue. The launcher opens the newsletter at the newest message or
-issue, starts the companion download and mail programs and keeps the
-reader's contact details in a User Information form that can be printed or
-copied as a text block.")
+issue, opens the subscription and book order forms, and keeps the reader's
+contact details in a User Information form that can be printed or copied as
+a text block.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded as plugins, so dpkg-shlibdeps cannot see them: the help engine opens
 # the newsletter through Qt's SQLite driver. The X11 platform plugin ships in
