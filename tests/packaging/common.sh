@@ -1,0 +1,82 @@
+# shellcheck shell=bash
+# Shared by the packaging tests: failure reporting and checks of an installed
+# tree, used for a staged `cmake --install` and for the installed package alike.
+
+APP_ID=com.brindlecote.Hexlore
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+step() {
+    echo "== [${SECONDS}s] $*"
+}
+
+# check_tree ROOT PREFIX VERSION
+# ROOT is the file-system root the tree sits under ("" for the real one),
+# PREFIX the installation prefix inside it.
+check_tree() {
+    local root=$1 prefix=$2 version=$3
+    local base=$root$prefix
+    local private=$base/lib/hexlore
+
+    step "private folder holds the launcher and its companions"
+    local f
+    for f in hexlore hexlore-help; do
+        [ -f "$private/$f" ] || fail "$private/$f is missing"
+        [ -x "$private/$f" ] || fail "$private/$f is not executable"
+    done
+    [ -s "$private/hxlr32.bch" ] || fail "$private/hxlr32.bch is missing or empty"
+
+    step "the hexlore command is a relative link to the private launcher"
+    local link=$base/bin/hexlore
+    [ -L "$link" ] || fail "$link is not a symbolic link"
+    local target
+    target=$(readlink "$link")
+    case $target in
+        /*) fail "$link points to the absolute path $target; a relative link survives DESTDIR and relocation" ;;
+    esac
+    [ "$(realpath "$link")" = "$(realpath "$private/hexlore")" ] ||
+        fail "$link resolves to $(realpath "$link"), not $private/hexlore"
+
+    step "executables find their libraries, none through the build tree"
+    for f in hexlore hexlore-help; do
+        if ldd "$private/$f" | grep -q 'not found'; then
+            fail "$private/$f misses libraries: $(ldd "$private/$f" | grep 'not found')"
+        fi
+        if readelf -d "$private/$f" | grep -E 'R(UN)?PATH' | grep -q "$HEXLORE_BUILD_DIR"; then
+            fail "$private/$f keeps a run path into the build tree: $(readelf -d "$private/$f" | grep -E 'R(UN)?PATH')"
+        fi
+    done
+
+    step "desktop entry"
+    local desktop=$base/share/applications/$APP_ID.desktop
+    [ -f "$desktop" ] || fail "$desktop is missing"
+    local out
+    out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate rejects $desktop: $out"
+    [ -z "$out" ] || fail "desktop-file-validate complains about $desktop: $out"
+    local exec icon
+    exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+    [ -x "$base/bin/$exec" ] || fail "Exec=$exec names no installed command in $base/bin"
+    icon=$(sed -n 's/^Icon=//p' "$desktop")
+
+    step "icons"
+    local png=$base/share/icons/hicolor/32x32/apps/$icon.png
+    local svg=$base/share/icons/hicolor/scalable/apps/$icon.svg
+    [ -f "$png" ] || fail "Icon=$icon has no 32x32 picture at $png"
+    [ -f "$svg" ] || fail "Icon=$icon has no scalable picture at $svg"
+    file -b "$png" | grep -q 'PNG image data, 32 x 32' ||
+        fail "$png is not a 32 x 32 PNG: $(file -b "$png")"
+    file -b "$svg" | grep -qi 'SVG' || fail "$svg is not an SVG picture: $(file -b "$svg")"
+
+    step "AppStream metadata"
+    local metainfo=$base/share/metainfo/$APP_ID.metainfo.xml
+    [ -f "$metainfo" ] || fail "$metainfo is missing"
+    out=$(appstreamcli validate --no-net --strict "$metainfo" 2>&1) ||
+        fail "appstreamcli rejects $metainfo: $out"
+    grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$metainfo" ||
+        fail "$metainfo does not launch $APP_ID.desktop"
+    grep -q "<release version=\"$version\"" "$metainfo" ||
+        fail "$metainfo has no release entry for version $version: add one when the version changes"
+}
