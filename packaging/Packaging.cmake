@@ -85,7 +85,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # the newsletter through Qt's SQLite driver. The X11 platform plugin ships in
 # libqt6gui6 on Debian 12, which shlibdeps already finds.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
-# Native windows in a Wayland session; without it Qt falls back to XWayland.
+# Native windows under a Wayland compositor; without it Qt falls back to XWayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 include(CPack)
