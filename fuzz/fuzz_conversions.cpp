@@ -104,7 +104,9 @@ void CheckMetricText(float value)
     const double back = std::strtod(text.toLatin1().constData(), nullptr);
     FUZZ_CHECK(std::fabs(back - double(value)) <= 5e-7 * std::fabs(double(value)), shown);
 
-    const std::optional<qint16> expected = FitsSixteenBits(std::nearbyint(double(value)));
+    // Metrics are stored with seven digits on purpose (the files hold whole
+    // twips); what reads back is the rounding of that text, not of the float.
+    const std::optional<qint16> expected = FitsSixteenBits(std::nearbyint(back));
     if (expected) {
         const std::optional<qint16> metric = WindowMetric(text);
         FUZZ_CHECK(metric == expected,

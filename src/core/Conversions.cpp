@@ -1,6 +1,7 @@
 #include "core/Conversions.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +18,56 @@ double RoundHalfEven(double value)
     return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
 }
 
+namespace {
+
+// A plain decimal number in C notation, the whole text.
+bool isPlainDecimal(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    return pattern.match(text).hasMatch();
+}
+
+// The value of a plain decimal number, independent of the process's locale.
+// Qt's parser rejects a number out of double's range; here one too small to
+// represent reads as zero and one too large as infinity.
+double plainDecimalValue(const QString &text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text, &ok);
+    if (ok)
+        return value;
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const qsizetype e = text.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+    const QString mantissa = e < 0 ? text : text.left(e);
+    long long exponent = 0;
+    if (e >= 0) {
+        bool exponentOk = false;
+        exponent = text.mid(e + 1).toLongLong(&exponentOk);
+        if (!exponentOk) // beyond 64 bits: only its sign matters
+            exponent = text.mid(e + 1).startsWith(QLatin1Char('-')) ? -(1LL << 40) : (1LL << 40);
+    }
+    // Decimal magnitude of the first significant digit.
+    const qsizetype point = mantissa.contains(QLatin1Char('.')) ? mantissa.indexOf(QLatin1Char('.'))
+                                                                : mantissa.size();
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < mantissa.size(); ++i) {
+        if (mantissa.at(i) >= u'1' && mantissa.at(i) <= u'9') {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0)
+        return negative ? -0.0 : 0.0;
+    const long long magnitude = exponent + (first < point ? point - first - 1 : point - first);
+    if (magnitude < 0)
+        return negative ? -0.0 : 0.0;
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
+}
+
+} // namespace
+
 std::optional<double> StrictToDouble(const QString &text)
 {
     const QString trimmed = text.trimmed();
@@ -26,6 +77,10 @@ std::optional<double> StrictToDouble(const QString &text)
     double value = QLocale::system().toDouble(trimmed, &ok);
     if (!ok)
         value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok && isPlainDecimal(trimmed)) {
+        value = plainDecimalValue(trimmed);
+        ok = true;
+    }
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
@@ -93,9 +148,8 @@ std::optional<qint16> WindowMetric(const QString &text)
     const qsizetype length = leadingNumberLength(text);
     if (length == 0)
         return 0;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.left(length).trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
+    const double value = plainDecimalValue(text.left(length).trimmed());
+    if (!std::isfinite(value))
         return std::nullopt;
     const double rounded = RoundHalfEven(value);
     if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())

@@ -38,6 +38,22 @@ QString asideName(const QString &file)
     return candidate;
 }
 
+// QSettings parses a file's sections only when a key is first looked up, so
+// the status is known only after that. A key with an empty name parses but
+// cannot be written back in a form Qt reads again: such a file counts as
+// unreadable too, before a save could turn it into one.
+bool parsesCleanly(QSettings &settings)
+{
+    const QStringList keys = settings.allKeys();
+    if (settings.status() == QSettings::FormatError)
+        return false;
+    for (const QString &key : keys) {
+        if (key.isEmpty() || key.endsWith(QLatin1Char('/')) || key.contains(QStringLiteral("//")))
+            return false;
+    }
+    return true;
+}
+
 std::shared_ptr<QSettings> makeSettings(const QString &app)
 {
     const qsizetype slash = app.indexOf(QLatin1Char('\\'));
@@ -67,7 +83,7 @@ QSettings &SettingsStore::open(const QString &app)
     if (it != m_stores.end())
         return **it;
     auto settings = makeSettings(app);
-    if (settings->status() == QSettings::FormatError) {
+    if (!parsesCleanly(*settings)) {
         const QString file = settings->fileName();
         settings.reset();
         const QString aside = asideName(file);
@@ -94,9 +110,14 @@ QString SettingsStore::get(const QString &app, const QString &section, const QSt
     if (!settings.contains(path))
         return defaultValue;
     const QVariant value = settings.value(path);
-    // An unquoted "a, b" in the file reads back as a list; the store holds text.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
+    // An unquoted "a, b" in the file reads back as a list; the store holds
+    // text, the same text Qt writes back for it on the next save.
+    if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList) {
+        QStringList parts;
+        for (const QVariant &part : value.toList())
+            parts << part.toString();
+        return parts.join(QStringLiteral(", "));
+    }
     return value.toString();
 }
 

@@ -8,12 +8,28 @@
 
 namespace hexlore {
 
+namespace {
+// The window a message belongs to: the active one, else any visible window
+// of ours (without a window manager nothing is ever active).
+QWidget *messageOwner()
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->isVisible() && !window->isMinimized())
+            return window;
+    }
+    return nullptr;
+}
+} // namespace
+
 void InstallGuiServices()
 {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/hexlore.png")));
     SetMessageReporter([](MessageIcon icon, const QString &title, const QString &text) {
         QMessageBox box(icon == MessageIcon::Critical ? QMessageBox::Critical : QMessageBox::Warning,
-                        title, text, QMessageBox::Ok, QApplication::activeWindow());
+                        title, text, QMessageBox::Ok, messageOwner());
         box.exec();
     });
 }

@@ -88,6 +88,9 @@ FrmMain::FrmMain(QWidget *parent)
                           Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frmMain"));
+    // Qt leaves tool windows out of "last window closed"; this one is the
+    // program's window, so closing it must end the program.
+    setAttribute(Qt::WA_QuitOnClose, true);
     setWindowTitle(QStringLiteral("Hexlore '97"));
     setWindowIcon(QIcon(QStringLiteral(":/images/hexlore.png")));
     setFont(designedFont());

@@ -59,6 +59,8 @@ void TestConversions::strictInt32_data()
     QTest::newRow("trailing text") << "12abc" << false << 0;
     QTest::newRow("infinity") << "inf" << false << 0;
     QTest::newRow("nan") << "nan" << false << 0;
+    QTest::newRow("underflow reads as 0") << "1e-400" << true << 0;
+    QTest::newRow("overflow") << "1e400" << false << 0;
 }
 
 void TestConversions::strictInt32()
@@ -85,6 +87,7 @@ void TestConversions::flag_data()
     QTest::newRow("empty reads as 0") << "" << false;
     QTest::newRow("word reads as 0") << "yes" << false;
     QTest::newRow("garbage reads as 0") << "\x01\x02" << false;
+    QTest::newRow("underflow is 0") << "1741e-446" << false;
 }
 
 void TestConversions::flag()
@@ -118,6 +121,8 @@ void TestConversions::windowMetric_data()
     QTest::newRow("too large") << "32768" << false << 0;
     QTest::newRow("too small") << "-32769" << false << 0;
     QTest::newRow("huge exponent") << "1e400" << false << 0;
+    QTest::newRow("underflow is 0") << "1e-400" << true << 0;
+    QTest::newRow("tiny fraction without exponent") << ("0." + QString(400, u'0') + "1") << true << 0;
 }
 
 void TestConversions::windowMetric()

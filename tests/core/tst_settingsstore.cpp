@@ -19,7 +19,9 @@ private Q_SLOTS:
     void defaultsOnAnEmptyStore();
     void valueWrittenByAnotherProcessIsRead();
     void saveIsOnDiskWhenItReturns();
+    void unparsableFileIsKeptAsideAndReplaced_data();
     void unparsableFileIsKeptAsideAndReplaced();
+    void listLikeValuesReadAsWritten();
     void failedSaveIsReportedWithThePath();
 
 private:
@@ -125,24 +127,36 @@ void TestSettingsStore::saveIsOnDiskWhenItReturns()
     }
 }
 
+void TestSettingsStore::unparsableFileIsKeptAsideAndReplaced_data()
+{
+    QTest::addColumn<QByteArray>("garbage");
+    QTest::newRow("unterminated section") << QByteArray("[UserInfo\nSent=1\n\x01\x02\xff not a setting\n");
+    // Qt parses a section's lines only when a key is first looked up.
+    QTest::newRow("line without equals") << QByteArray("[UserInfo]\nSent=1\nnot a setting\n");
+    // Parses, but Qt would write it back in a form it cannot read.
+    QTest::newRow("empty key in a subgroup") << QByteArray("[a\\b]\n=1\n");
+}
+
 void TestSettingsStore::unparsableFileIsKeptAsideAndReplaced()
 {
+    QFETCH(QByteArray, garbage);
     const QString dir = configHome() + QStringLiteral("/Brindlecote");
     QDir().mkpath(dir);
-    const QString path = dir + QStringLiteral("/Broken.conf");
-    const QByteArray garbage("[UserInfo\nSent=1\n\x01\x02\xff not a setting\n");
+    static int round = 0;
+    const QString name = QStringLiteral("Broken%1").arg(++round);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".conf");
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(garbage);
     }
-    const QString app = QStringLiteral("Brindlecote\\Broken");
+    const QString app = QStringLiteral("Brindlecote\\") + name;
     QCOMPARE(GetSetting(app, QStringLiteral("UserInfo"), QStringLiteral("Sent"), QStringLiteral("0")),
              QStringLiteral("0"));
     QCOMPARE(m_reports.size(), 1);
     QVERIFY2(m_reports.first().contains(path), qPrintable(m_reports.first()));
 
-    const QStringList aside = QDir(dir).entryList({QStringLiteral("Broken.conf.unreadable-*")});
+    const QStringList aside = QDir(dir).entryList({name + QStringLiteral(".conf.unreadable-*")});
     QCOMPARE(aside.size(), 1);
     QFile kept(dir + QLatin1Char('/') + aside.first());
     QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -150,6 +164,29 @@ void TestSettingsStore::unparsableFileIsKeptAsideAndReplaced()
 
     QVERIFY(SaveSetting(app, QStringLiteral("UserInfo"), QStringLiteral("Sent"), QStringLiteral("1")));
     QVERIFY(readWithCat(path).contains(QStringLiteral("Sent=1")));
+}
+
+void TestSettingsStore::listLikeValuesReadAsWritten()
+{
+    // Unquoted commas make Qt read a list; the text must not change when an
+    // unrelated save writes the file back.
+    const QString dir = configHome() + QStringLiteral("/Brindlecote");
+    QDir().mkpath(dir);
+    {
+        QFile file(dir + QStringLiteral("/Lists.conf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[S]\nplain=a, b\nat=a, @b\n");
+    }
+    const QString app = QStringLiteral("Brindlecote\\Lists");
+    const QString plain = GetSetting(app, QStringLiteral("S"), QStringLiteral("plain"));
+    const QString at = GetSetting(app, QStringLiteral("S"), QStringLiteral("at"));
+    QCOMPARE(plain, QStringLiteral("a, b"));
+    QCOMPARE(at, QStringLiteral("a, @b"));
+    QVERIFY(SaveSetting(app, QStringLiteral("S"), QStringLiteral("other"), QStringLiteral("1")));
+    SettingsStore fresh;
+    QCOMPARE(fresh.get(app, QStringLiteral("S"), QStringLiteral("plain")), plain);
+    QCOMPARE(fresh.get(app, QStringLiteral("S"), QStringLiteral("at")), at);
+    QVERIFY(m_reports.isEmpty());
 }
 
 void TestSettingsStore::failedSaveIsReportedWithThePath()
