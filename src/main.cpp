@@ -13,6 +13,8 @@ int main(int argc, char *argv[])
     new QApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hexlore"));
     QApplication::setOrganizationName(QStringLiteral("Brindlecote"));
+    // Ties the windows to the installed desktop entry (the Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.brindlecote.Hexlore"));
     hexlore::InstallGuiServices();
     hexlore::InstallFirstPaintProbe();
 
