@@ -1,8 +1,14 @@
 // Baseline for the launcher's start: the least a Qt Widgets program does to
 // show one fixed-size window of the launcher's size and kind.
+//   hexlore-bench-window [--text]
+// --text also shows one line of text, for an informational figure: a window
+// without text never starts the font system, which any window with captions
+// must.
 #include "FirstPaintReport.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <cstring>
 #include <QWidget>
 
 int main(int argc, char *argv[])
@@ -16,6 +22,8 @@ int main(int argc, char *argv[])
                                     | Qt::MSWindowsFixedSizeDialogHint);
     window.setWindowTitle(QStringLiteral("Baseline"));
     window.setFixedSize(548, 259);
+    if (argc > 1 && std::strcmp(argv[1], "--text") == 0)
+        (new QLabel(QStringLiteral("Done"), &window))->move(52, 230);
     window.show();
     return app.exec();
 }

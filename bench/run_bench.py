@@ -275,7 +275,8 @@ class Figure:
         return statistics.median(a / b for a, b in zip(self.a, self.b))
 
     def passed(self):
-        return self.ratio() <= self.target
+        # No target: shown for information and to explain the others.
+        return self.target is None or self.ratio() <= self.target
 
 
 def cold_start(setup, kind, platform, display):
@@ -290,6 +291,9 @@ def cold_start(setup, kind, platform, display):
                                     setup.scratch, timeout)
     elif kind == "viewer":
         result = run_to_first_paint(setup.viewer_argv(TOPIC), setup.env(platform, display),
+                                    setup.scratch, timeout)
+    elif kind == "window-text":
+        result = run_to_first_paint([setup.bare_window, "--text"], setup.env(platform, display),
                                     setup.scratch, timeout)
     elif kind == "browser":
         result = run_to_first_paint([setup.bare_browser, setup.page], setup.env(platform, display),
@@ -401,10 +405,11 @@ def print_report(figures, idle_rows, skipped, args, load_before, load_after):
     for f in figures:
         ok = f.passed()
         failed |= not ok
-        print("| %s (A: %s, B: %s) | %s | %s | %s | %.2f | ≤ %.2f | %s |"
+        print("| %s (A: %s, B: %s) | %s | %s | %s | %.2f | %s | %s |"
               % (f.name, f.a_label, f.b_label, f.platform,
                  fmt(statistics.median(f.a), f.unit), fmt(statistics.median(f.b), f.unit),
-                 f.ratio(), f.target, "pass" if ok else "**FAIL**"))
+                 f.ratio(), "–" if f.target is None else "≤ %.2f" % f.target,
+                 "info" if f.target is None else "pass" if ok else "**FAIL**"))
     for name, platform, reason in skipped:
         print("| %s | %s | – | – | – | – | not measured: %s |" % (name, platform, reason))
     for name, platform, cpu_ms, switches in idle_rows:
@@ -417,8 +422,8 @@ def print_report(figures, idle_rows, skipped, args, load_before, load_after):
     for f in figures:
         ratios = sorted(a / b for a, b in zip(f.a, f.b))
         q = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else ratios * 3
-        print("- %s, %s: %.2f / %.2f %.2f %.2f / %.2f"
-              % (f.name, f.platform, ratios[0], q[0], q[1], q[2], ratios[-1]))
+        print("- %s against %s, %s: %.2f / %.2f %.2f %.2f / %.2f"
+              % (f.name, f.b_label, f.platform, ratios[0], q[0], q[1], q[2], ratios[-1]))
     return failed
 
 
@@ -438,8 +443,9 @@ def main():
     parser.add_argument("--warmup", type=int, default=2, help="pairs run first and discarded")
     parser.add_argument("--platforms", default="xcb,offscreen",
                         help="comma-separated: xcb (under a private Xvfb), offscreen")
-    parser.add_argument("--only", default="launcher,viewer,forwarded,idle",
-                        help="comma-separated subset of launcher,viewer,forwarded,idle")
+    parser.add_argument("--only", default="launcher,launcher-text,viewer,forwarded,idle",
+                        help="comma-separated subset of launcher,launcher-text,viewer,"
+                             "forwarded,idle")
     parser.add_argument("--idle-seconds", type=float, default=10)
     parser.add_argument("--settle", type=float, default=2,
                         help="seconds between first paint and the idle window")
@@ -473,6 +479,13 @@ def main():
                 m = Figure("Launcher start, peak RSS", "MiB", "hexlore", "bare window", 1.15, label)
                 measure_pairs(setup, platform, display, "launcher", "window", t, m)
                 figures += [t, m]
+            if "launcher-text" in only:
+                progress("launcher start against a window with text, %s" % label)
+                t = Figure("Launcher start, wall", "ms", "hexlore", "bare window with text", None, label)
+                m = Figure("Launcher start, peak RSS", "MiB", "hexlore", "bare window with text",
+                           None, label)
+                measure_pairs(setup, platform, display, "launcher", "window-text", t, m)
+                figures += [t, m]
 
             viewer_ok = True
             if only & {"viewer", "forwarded", "idle"}:
@@ -488,8 +501,8 @@ def main():
                 progress("viewer start, %s" % label)
                 t = Figure("Viewer start to topic %d, wall" % TOPIC, "ms", "hexlore-help",
                            "bare QTextBrowser", 1.3, label)
-                m = Figure("Viewer start, peak RSS (for information)", "MiB", "hexlore-help",
-                           "bare QTextBrowser", float("inf"), label)
+                m = Figure("Viewer start, peak RSS", "MiB", "hexlore-help",
+                           "bare QTextBrowser", None, label)
                 measure_pairs(setup, platform, display, "viewer", "browser", t, m)
                 figures += [t, m]
             if viewer_ok and "forwarded" in only:

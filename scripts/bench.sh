@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds a Release tree in build-bench/ and runs the start-up, forwarding and
+# idle benchmarks, printing a Markdown table (see bench/README.md). Arguments
+# go to bench/run_bench.py, e.g. --pairs 21 or --platforms offscreen.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir="${HEXLORE_BENCH_BUILD_DIR:-build-bench}"
+jobs="${HEXLORE_BENCH_JOBS:-2}"
+
+generator=()
+if [[ ! -f "$build_dir/CMakeCache.txt" ]] && command -v ninja >/dev/null; then
+  generator=(-G Ninja)
+fi
+
+configure=(-DCMAKE_BUILD_TYPE=Release -DHEXLORE_BUILD_TESTS=OFF)
+if grep -q HEXLORE_BUILD_BENCH CMakeLists.txt; then
+  cmake -S . -B "$build_dir" "${generator[@]}" "${configure[@]}" -DHEXLORE_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build_dir" -j"$jobs"
+  baselines="$build_dir/bench"
+else
+  # The top level does not include bench/ yet: build the baselines on their own.
+  cmake -S . -B "$build_dir" "${generator[@]}" "${configure[@]}" >/dev/null
+  cmake --build "$build_dir" -j"$jobs"
+  standalone_generator=()
+  if [[ ! -f "$build_dir/bench-standalone/CMakeCache.txt" ]] && command -v ninja >/dev/null; then
+    standalone_generator=(-G Ninja)
+  fi
+  cmake -S bench -B "$build_dir/bench-standalone" "${standalone_generator[@]}" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build_dir/bench-standalone" -j"$jobs"
+  baselines="$build_dir/bench-standalone"
+fi
+
+exec python3 bench/run_bench.py --bin "$build_dir/bin" --baselines "$baselines" "$@"
