@@ -1,6 +1,7 @@
 #include "mainwindow/GuiServices.h"
 
 #include "core/Messages.h"
+#include "mainwindow/Pictures.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -26,7 +27,7 @@ QWidget *messageOwner()
 
 void InstallGuiServices()
 {
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/hexlore.png")));
+    QApplication::setWindowIcon(PngIcon(QStringLiteral(":/images/hexlore")));
     SetMessageReporter([](MessageIcon icon, const QString &title, const QString &text) {
         QMessageBox box(icon == MessageIcon::Critical ? QMessageBox::Critical : QMessageBox::Warning,
                         title, text, QMessageBox::Ok, messageOwner());

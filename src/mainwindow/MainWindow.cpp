@@ -7,6 +7,7 @@
 #include "mainwindow/Commands.h"
 #include "mainwindow/IndexTab.h"
 #include "mainwindow/MainWindowLayout.h"
+#include "mainwindow/Pictures.h"
 #include "mainwindow/TexturePanel.h"
 #include "placement/HXLRFormClass.h"
 #include "userinfo/StartupRequest.h"
@@ -92,7 +93,7 @@ FrmMain::FrmMain(QWidget *parent)
     // program's window, so closing it must end the program.
     setAttribute(Qt::WA_QuitOnClose, true);
     setWindowTitle(QStringLiteral("Hexlore '97"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/hexlore.png")));
+    setWindowIcon(PngIcon(QStringLiteral(":/images/hexlore")));
     setFont(designedFont());
     const QRect client = twipsRect(layout::kDesignedLeft, layout::kDesignedTop,
                                    layout::kClientWidth, layout::kClientHeight);
@@ -104,11 +105,11 @@ FrmMain::FrmMain(QWidget *parent)
 void FrmMain::buildControls()
 {
     // The tread plate is tiled behind everything.
-    m_elastic1 = place(new TexturePanel(QPixmap(QStringLiteral(":/images/treadplate.png")), this),
+    m_elastic1 = place(new TexturePanel(LoadPng(QStringLiteral(":/images/treadplate.png")), this),
                        "VideoSoftElastic1");
 
     m_elastic2 = place(new QLabel(m_elastic1), "VideoSoftElastic2");
-    m_elastic2->setPixmap(QPixmap(QStringLiteral(":/images/notepad.png")));
+    m_elastic2->setPixmap(LoadPng(QStringLiteral(":/images/notepad.png")));
     m_elastic2->setAlignment(Qt::AlignCenter);
     m_elastic2->setStyleSheet(QStringLiteral("background-color: #ffffff;"));
     m_elastic2->setAccessibleName(QStringLiteral("Hexlore"));

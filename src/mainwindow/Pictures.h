@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+namespace hexlore {
+
+// A picture of the program's own resources, read by the built-in PNG reader
+// alone. QPixmap(fileName) and QIcon(fileName) first ask every image plugin
+// whether it can read the file, loading them all (and libtiff, libwebp,
+// libjpeg, QtSvg ...) on the way to the first paint. On a high-DPI screen the
+// "@2x" version is taken when there is one, as QPixmap would.
+QPixmap LoadPng(const QString &fileName);
+
+// base + ".png" and base + "@2x.png" as one icon.
+QIcon PngIcon(const QString &base);
+
+} // namespace hexlore
