@@ -33,6 +33,9 @@ public:
     static QString defaultFolder();
 
     Role start(const QByteArray &request);
+    // Only the hand-over to a running viewer, without lock or server: usable
+    // before any application object exists.
+    bool tryForward(const QByteArray &request) { return forward(request) == Delivery::Delivered; }
     QString errorString() const { return m_error; }
     QString socketPath() const;
 

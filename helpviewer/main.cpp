@@ -27,6 +27,14 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    {
+        // The usual second start: hand the request over before connecting to
+        // the display, which costs more than everything else such a start does.
+        SingleInstance early(SingleInstance::defaultFolder());
+        if (early.tryForward(commandLine.request.toBytes()))
+            return 0;
+    }
+
     // The application name stays the executable's name: the lock file's
     // stale check compares it with the name of the process holding the lock.
     QApplication app(argc, argv);
