@@ -83,6 +83,9 @@ TextBox *textBox(QWidget *form, const char *name, const QRect &geometry, const Q
 {
     auto *box = place<TextBox>(form, name, geometry);
     box->setText(text);
+    // The designed text is only a placeholder; the field keeps its name for
+    // screen readers once the reader has typed over it.
+    box->setAccessibleName(text);
     setBoxColours(box);
     return box;
 }
@@ -130,6 +133,8 @@ UserInfo::UserInfo(QWidget *owner)
 {
     setObjectName(QStringLiteral("UserInfo"));
     setWindowTitle(QString());
+    // The caption stays empty as designed; screen readers still get a name.
+    setAccessibleName(QStringLiteral("Hexlore User Info Form"));
     setWindowIcon(QIcon(QStringLiteral(":/images/userinfo.png")));
     setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
     setFont(sansSerif(8.25, true));
@@ -179,6 +184,7 @@ void UserInfo::buildControls()
 
     EMAIL = place<MultiLineTextBox>(this, "EMAIL", twips(5805, 1080, 2895, 375));
     EMAIL->setText(QStringLiteral("Your InterNet E-Mail Address"));
+    EMAIL->setAccessibleName(EMAIL->text());
     setBoxColours(EMAIL);
 
     City = textBox(this, "City", twips(120, 1440, 2325, 375), QStringLiteral("City"));
@@ -273,6 +279,8 @@ void UserInfo::buildPage2()
         const auto &b = boxes[i];
         txtInfo[i] = place<MultiLineTextBox>(Frame1, b.name, twips(120, b.top, 8325, b.height));
         txtInfo[i]->setMaxLength(b.maxLength);
+        // Each survey box is named by the question above it.
+        txtInfo[i]->setAccessibleName(Label1[i]->text());
         txtInfo[i]->setFont(monospace(8.25));
         setBoxColours(txtInfo[i]);
     }
