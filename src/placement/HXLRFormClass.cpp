@@ -32,6 +32,14 @@ HXLRFormClass &gPlacement()
     return instance;
 }
 
+namespace {
+// Wayland does not tell a program where its windows are, nor let it place them.
+bool platformPlacesWindows()
+{
+    return QGuiApplication::platformName() != QLatin1String("wayland");
+}
+} // namespace
+
 bool IsOnSomeScreen(const QRect &pixels)
 {
     const auto screens = QGuiApplication::screens();
@@ -72,7 +80,7 @@ void HXLRFormClass::LoadWindowPosition(QWidget &frmIn)
     // A place on a monitor that is gone would leave a window without a taskbar
     // entry out of reach; the designed place is better then. Where the
     // platform does not let a program place its windows, the size still counts.
-    const bool canPlace = QGuiApplication::platformName() != QLatin1String("wayland");
+    const bool canPlace = platformPlacesWindows();
     if (canPlace && IsOnSomeScreen(pixels))
         frmIn.move(pixels.topLeft());
     else if (canPlace)
@@ -88,8 +96,11 @@ void HXLRFormClass::SaveWindowPosition(QWidget &frmIn)
     const QString section = keys::kSectionWindowMetrics;
     const QPoint pos = frmIn.pos();
     const QSize size = frmIn.size();
-    SaveSetting(AppTitle, section, key + kLeft, MetricText(float(PixelsToTwips(pos.x()))));
-    SaveSetting(AppTitle, section, key + kTop, MetricText(float(PixelsToTwips(pos.y()))));
+    // Where the position is unknown, the one stored from elsewhere stays.
+    if (platformPlacesWindows()) {
+        SaveSetting(AppTitle, section, key + kLeft, MetricText(float(PixelsToTwips(pos.x()))));
+        SaveSetting(AppTitle, section, key + kTop, MetricText(float(PixelsToTwips(pos.y()))));
+    }
     SaveSetting(AppTitle, section, key + kWidth, MetricText(float(PixelsToTwips(size.width()))));
     SaveSetting(AppTitle, section, key + kHeight, MetricText(float(PixelsToTwips(size.height()))));
 }
