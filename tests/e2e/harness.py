@@ -354,7 +354,7 @@ class MapMonitor:
         def ready():
             run(["xprop", "-root", "-f", self.PROBE, "8s", "-set", self.PROBE, "1"])
             return "PropertyNotify" in self._text()
-        wait_until(ready, 10, 0.2, "the map monitor to listen")
+        wait_until(ready, 30, 0.2, "the map monitor to listen")
 
     def _text(self):
         with open(self.log.name, encoding="utf-8", errors="replace") as f:

@@ -27,6 +27,7 @@ from harness import HexloreTestCase, MAIN_TITLE
 SOCKET = "hexlore-wayland-0"
 OUTPUT_SIZE = (1280, 1024)
 VIEWER_TOPIC_1107 = r"^The New Issue - "
+APP_IDS = {"hexlore": "com.brindlecote.Hexlore"}
 HELP_FILE = "hxlr32.bch"
 
 # Lines the programs may print under Wayland without it being a fault. Each is
@@ -222,7 +223,8 @@ class ShowWindowsTest(WaylandCase):
                 args = [os.path.join(self.app_dir, a) if a == HELP_FILE else a for a in args]
                 process = self.start(*args, program=program)
                 view = self.wait_toplevel(title, process)
-                self.assertEqual(view[2], program)
+                # The launcher names its desktop entry as its app id.
+                self.assertEqual(view[2], APP_IDS.get(program, program))
                 self.assert_on_output(view)
                 # One window at a time: nothing else of this program shows.
                 self.assertEqual([v[1] for v in self.weston.toplevels() if v[0] == process.pid],
