@@ -2,6 +2,10 @@
 
 #include "HelpDocument.h"
 
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <utility>
 
 HelpBrowser::HelpBrowser(HelpDocument *document, QWidget *parent)
@@ -50,10 +54,22 @@ QVariant HelpBrowser::loadResource(int type, const QUrl &name)
         return m_messages.value(name.adjusted(QUrl::RemoveFragment));
     if (name.scheme() == u"qthelp") {
         const QByteArray data = m_document->data(name.adjusted(QUrl::RemoveFragment));
-        return data.isEmpty() ? QVariant() : QVariant(data);
+        if (data.isEmpty())
+            return {};
+        if (type == QTextDocument::ImageResource) {
+            // Decoded by the reader its name calls for: handing the bytes to
+            // the document would ask every image plugin to look at them first.
+            QBuffer buffer;
+            buffer.setData(data);
+            QImageReader reader(&buffer, QFileInfo(name.path()).suffix().toLower().toLatin1());
+            reader.setAutoDetectImageFormat(false);
+            const QImage image = reader.read();
+            if (!image.isNull())
+                return image;
+        }
+        return data;
     }
     // Nothing outside the help file is loaded into the pane: a page must not
     // pull local files or network resources in.
-    Q_UNUSED(type);
     return {};
 }
