@@ -95,7 +95,10 @@ class HostileSettingsTest(HexloreTestCase):
                 if win in answered:
                     continue
                 name = harness.window_name(win)
-                size = tuple(harness.window_geometry(win)[2:])
+                try:
+                    size = tuple(harness.window_geometry(win)[2:])
+                except AttributeError:
+                    continue  # gone since it was listed
                 if size == FORM_SIZE:
                     harness.wait_painted(win)
                     harness.click_twips(win, *FORM_DONE)
@@ -213,7 +216,9 @@ class HostileSettingsTest(HexloreTestCase):
         shot = name.replace(" ", "-")
         start_messages = self.answer_windows(process, main_window_alone, shot)
         win = found.get("main")
-        self.assertIsNotNone(win, "no main window")
+        if win is None:
+            self.fail("no main window; the launcher ended with %s: %s"
+                      % (process.returncode, process.output()[1]))
         harness.screenshot(win, "main-window-settings-" + name.replace(" ", "-"))
 
         # It works: the order form reaches the viewer.
