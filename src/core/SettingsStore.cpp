@@ -94,6 +94,17 @@ QSettings &SettingsStore::open(const QString &app)
                                                       "It has been kept as %2 and a new one "
                                                       "started.")
                               .arg(file, aside));
+        } else {
+            // Saving would rewrite the file from what could be parsed and
+            // lose the rest: leave it alone for this run.
+            m_untouchable.insert(app);
+            ReportMessage(MessageIcon::Warning, QStringLiteral("Hexlore"),
+                          QCoreApplication::translate("SettingsStore",
+                                                      "The settings file %1 could not be read, "
+                                                      "nor be set aside in its folder. It is left "
+                                                      "as it is, and settings will not be saved "
+                                                      "until it is repaired or removed.")
+                              .arg(file));
         }
         settings = makeSettings(app);
     }
@@ -124,8 +135,17 @@ QString SettingsStore::get(const QString &app, const QString &section, const QSt
 bool SettingsStore::save(const QString &app, const QString &section, const QString &key,
                          const QString &value)
 {
+    return saveAll(app, section, {{key, value}});
+}
+
+bool SettingsStore::saveAll(const QString &app, const QString &section,
+                            const QList<QPair<QString, QString>> &values)
+{
     QSettings &settings = open(app);
-    settings.setValue(section + QLatin1Char('/') + key, value);
+    if (m_untouchable.contains(app))
+        return false;
+    for (const auto &[key, value] : values)
+        settings.setValue(section + QLatin1Char('/') + key, value);
     settings.sync();
     if (settings.status() == QSettings::NoError)
         return true;
@@ -162,6 +182,12 @@ bool SaveSetting(const QString &app, const QString &section, const QString &key,
                  const QString &value)
 {
     return SettingsStore::instance().save(app, section, key, value);
+}
+
+bool SaveSettings(const QString &app, const QString &section,
+                  const QList<QPair<QString, QString>> &values)
+{
+    return SettingsStore::instance().saveAll(app, section, values);
 }
 
 } // namespace hexlore

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -28,6 +31,9 @@ public:
     // Returns false (after telling the user) when the value could not be stored.
     bool save(const QString &app, const QString &section, const QString &key,
               const QString &value);
+    // Several values of one section, written to the disk in one step.
+    bool saveAll(const QString &app, const QString &section,
+                 const QList<QPair<QString, QString>> &values);
 
     // The file (or registry path) that holds the given application's values.
     QString fileName(const QString &app);
@@ -43,6 +49,8 @@ public:
 private:
     QSettings &open(const QString &app);
     QHash<QString, std::shared_ptr<QSettings>> m_stores;
+    // Applications whose unreadable file could not be set aside.
+    QSet<QString> m_untouchable;
 };
 
 // The two store operations as the program's code calls them.
@@ -50,5 +58,7 @@ QString GetSetting(const QString &app, const QString &section, const QString &ke
                    const QString &defaultValue = QString());
 bool SaveSetting(const QString &app, const QString &section, const QString &key,
                  const QString &value);
+bool SaveSettings(const QString &app, const QString &section,
+                  const QList<QPair<QString, QString>> &values);
 
 } // namespace hexlore

@@ -96,13 +96,16 @@ void HXLRFormClass::SaveWindowPosition(QWidget &frmIn)
     const QString section = keys::kSectionWindowMetrics;
     const QPoint pos = frmIn.pos();
     const QSize size = frmIn.size();
+    QList<QPair<QString, QString>> values;
     // Where the position is unknown, the one stored from elsewhere stays.
     if (platformPlacesWindows()) {
-        SaveSetting(AppTitle, section, key + kLeft, MetricText(float(PixelsToTwips(pos.x()))));
-        SaveSetting(AppTitle, section, key + kTop, MetricText(float(PixelsToTwips(pos.y()))));
+        values.append({key + kLeft, MetricText(float(PixelsToTwips(pos.x())))});
+        values.append({key + kTop, MetricText(float(PixelsToTwips(pos.y())))});
     }
-    SaveSetting(AppTitle, section, key + kWidth, MetricText(float(PixelsToTwips(size.width()))));
-    SaveSetting(AppTitle, section, key + kHeight, MetricText(float(PixelsToTwips(size.height()))));
+    values.append({key + kWidth, MetricText(float(PixelsToTwips(size.width())))});
+    values.append({key + kHeight, MetricText(float(PixelsToTwips(size.height())))});
+    // One write: an end at any moment leaves the old placement or the new one.
+    SaveSettings(AppTitle, section, values);
 }
 
 } // namespace hexlore

@@ -162,9 +162,10 @@ class HostileSettingsTest(HexloreTestCase):
             ("read-only", lambda: self.write_file(sent, mode=0o444), True, "save failed", False),
             ("folder read-only", lambda: self.write_file(sent, folder_mode=0o555),
              True, "save failed", False),
-            # Cannot be set aside: it must stay as it is, not be replaced.
+            # Cannot be set aside: it must stay as it is, not be replaced, and
+            # the reader hears so at start.
             ("random bytes in a read-only folder",
-             lambda: self.write_file(random_bytes, folder_mode=0o555), True, "save failed", False),
+             lambda: self.write_file(random_bytes, folder_mode=0o555), True, "left alone", False),
             ("a folder in its place", self.folder_in_place, False, "save failed", False),
             ("its folder a file", self.file_as_folder, False, "save failed", False),
         ]
@@ -240,6 +241,10 @@ class HostileSettingsTest(HexloreTestCase):
             kept = self.kept_copies()
             self.assertEqual(len(kept), 1)
             self.assertEqual(harness.file_bytes(kept[0]), before[self.publisher_file])
+        elif told == "left alone":
+            self.assertEqual(len(start_messages), 1, start_messages)
+            self.assertEqual(end_messages, [])
+            self.assertEqual(self.kept_copies(), [])
         else:
             self.assertEqual(start_messages, [])
             self.assertEqual(len(end_messages), 1, end_messages)
