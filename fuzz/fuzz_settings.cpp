@@ -48,10 +48,15 @@ void WriteAll(const QString &path, const QByteArray &bytes)
 }
 
 // The text the store gives for a value.
+// The text the store gives for a value Qt read: lists joined as Qt writes them.
 QString AsStoreText(const QVariant &value)
 {
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
+    if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList) {
+        QStringList parts;
+        for (const QVariant &part : value.toList())
+            parts << part.toString();
+        return parts.join(QStringLiteral(", "));
+    }
     return value.toString();
 }
 
@@ -80,6 +85,12 @@ Probe ReadIndependently(const QByteArray &bytes)
         // up, so its status is final only after every key has been read.
         const QStringList keys = settings.allKeys();
         probe.status = settings.status();
+        // A key with an empty name parses, but Qt writes it back in a form it
+        // cannot read again; the store treats such a file as unreadable.
+        for (const QString &key : keys) {
+            if (key.isEmpty() || key.endsWith(QLatin1Char('/')) || key.contains(QStringLiteral("//")))
+                probe.status = QSettings::FormatError;
+        }
         if (probe.status == QSettings::NoError) {
             for (const QString &key : keys) {
                 probe.keys.insert(Normalised(key));
