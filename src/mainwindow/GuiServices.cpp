@@ -27,6 +27,7 @@ QWidget *messageOwner()
 
 void InstallGuiServices()
 {
+    // Every window without an icon of its own, the main window included, shows this one.
     QApplication::setWindowIcon(PngIcon(QStringLiteral(":/images/hexlore")));
     SetMessageReporter([](MessageIcon icon, const QString &title, const QString &text) {
         QMessageBox box(icon == MessageIcon::Critical ? QMessageBox::Critical : QMessageBox::Warning,

@@ -93,7 +93,6 @@ FrmMain::FrmMain(QWidget *parent)
     // program's window, so closing it must end the program.
     setAttribute(Qt::WA_QuitOnClose, true);
     setWindowTitle(QStringLiteral("Hexlore '97"));
-    setWindowIcon(PngIcon(QStringLiteral(":/images/hexlore")));
     setFont(designedFont());
     const QRect client = twipsRect(layout::kDesignedLeft, layout::kDesignedTop,
                                    layout::kClientWidth, layout::kClientHeight);
