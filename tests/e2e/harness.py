@@ -347,7 +347,9 @@ class MapMonitor:
 
     def __init__(self, env=None):
         self.log = tempfile.NamedTemporaryFile(prefix="hexlore-maps-", suffix=".log", delete=False)
-        self.popen = subprocess.Popen(["xev", "-root", "-event", "substructure",
+        # xev writes through stdio: into a file it would buffer its events
+        # for kilobytes, so line buffering makes them visible at once.
+        self.popen = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "substructure",
                                        "-event", "property"],
                                       stdout=self.log, stderr=subprocess.DEVNULL, env=env)
         # The probe's property change shows up once xev listens.
