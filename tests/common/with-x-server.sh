@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs a command under an X server of its own. The server picks a free display
 # itself (-displayfd), so tests started at the same moment never race for one
-# as they can with xvfb-run -a.
+# as they can with xvfb-run -a. -noreset: a test's first helper disconnecting
+# must not reset the server under the next one.
 set -euo pipefail
 dir=$(mktemp -d "${TMPDIR:-/tmp}/hexlore-x-XXXXXX")
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$dir/display" \
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset 3>"$dir/display" \
   >"$dir/server.log" 2>&1 &
 server=$!
 cleanup() {
