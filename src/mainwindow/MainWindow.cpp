@@ -110,7 +110,12 @@ void FrmMain::buildControls()
     m_elastic2 = place(new QLabel(m_elastic1), "VideoSoftElastic2");
     m_elastic2->setPixmap(LoadPng(QStringLiteral(":/images/notepad.png")));
     m_elastic2->setAlignment(Qt::AlignCenter);
-    m_elastic2->setStyleSheet(QStringLiteral("background-color: #ffffff;"));
+    // A palette, not a style sheet: one white background is not worth
+    // starting Qt's style sheet engine on the way to the first paint.
+    QPalette white = m_elastic2->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    m_elastic2->setPalette(white);
+    m_elastic2->setAutoFillBackground(true);
     m_elastic2->setAccessibleName(QStringLiteral("Hexlore"));
 
     m_tabMain = place(new IndexTab(m_elastic1), "tabMain");
