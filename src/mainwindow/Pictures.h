@@ -6,12 +6,10 @@
 
 namespace hexlore {
 
-// A picture of the program's own resources, read by libpng directly (by Qt's
-// own PNG reader where libpng is not built in). QPixmap(fileName) and
-// QIcon(fileName) first ask every image plugin whether it can read the file,
-// loading them all (and libtiff, libwebp, libjpeg, QtSvg ...) on the way to
-// the first paint; even QImageReader told the format lists every plugin.
-// On a high-DPI screen the "@2x" version is taken when there is one, as
+// A picture of the program's own resources, read by DecodePng (see
+// png/PngImage.h): QPixmap(fileName) and QIcon(fileName) would first ask
+// every image plugin whether it can read the file, loading them all on the
+// way to the first paint. On a high-DPI screen the "@2x" version is taken when there is one, as
 // QPixmap would.
 QPixmap LoadPng(const QString &fileName);
 
