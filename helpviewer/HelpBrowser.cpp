@@ -1,6 +1,7 @@
 #include "HelpBrowser.h"
 
 #include "HelpDocument.h"
+#include "png/PngImage.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -59,11 +60,17 @@ QVariant HelpBrowser::loadResource(int type, const QUrl &name)
         if (type == QTextDocument::ImageResource) {
             // Decoded by the reader its name calls for: handing the bytes to
             // the document would ask every image plugin to look at them first.
-            QBuffer buffer;
-            buffer.setData(data);
-            QImageReader reader(&buffer, QFileInfo(name.path()).suffix().toLower().toLatin1());
-            reader.setAutoDetectImageFormat(false);
-            const QImage image = reader.read();
+            const QByteArray suffix = QFileInfo(name.path()).suffix().toLower().toLatin1();
+            QImage image;
+            if (suffix == "png") {
+                image = hexlore::DecodePng(data);
+            } else {
+                QBuffer buffer;
+                buffer.setData(data);
+                QImageReader reader(&buffer, suffix);
+                reader.setAutoDetectImageFormat(false);
+                image = reader.read();
+            }
             if (!image.isNull())
                 return image;
         }
