@@ -6,13 +6,15 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpContentModel>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QSplitter>
-#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 // Off by default; the end-to-end tests switch it on to learn which request
 // the viewer carried out last.
@@ -39,22 +41,48 @@ ViewerWindow::ViewerWindow(HelpDocument *document, QWidget *parent)
     splitter->addWidget(m_contents);
     splitter->addWidget(m_browser);
     splitter->setStretchFactor(1, 1);
-    setCentralWidget(splitter);
 
-    auto *toolBar = addToolBar(tr("Navigation"));
-    toolBar->setObjectName(QStringLiteral("navigationBar"));
-    toolBar->setMovable(false);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_back = toolBar->addAction(QIcon::fromTheme(QStringLiteral("go-previous")), tr("&Back"),
-                                m_browser, &QTextBrowser::backward);
+    // Back and forward as arrow buttons the style draws. A QToolBar's
+    // extension button and theme icons would be read through the image
+    // plugins, every one of which Qt loads to find out which can read them
+    // (QtSvg, libtiff, libwebp ...), before the first page could be shown.
+    m_back = new QAction(tr("&Back"), this);
     m_back->setObjectName(QStringLiteral("backAction"));
     m_back->setShortcut(QKeySequence::Back);
     m_back->setEnabled(false);
-    m_forward = toolBar->addAction(QIcon::fromTheme(QStringLiteral("go-next")), tr("&Forward"),
-                                   m_browser, &QTextBrowser::forward);
+    connect(m_back, &QAction::triggered, m_browser, &QTextBrowser::backward);
+    m_forward = new QAction(tr("&Forward"), this);
     m_forward->setObjectName(QStringLiteral("forwardAction"));
     m_forward->setShortcut(QKeySequence::Forward);
     m_forward->setEnabled(false);
+    connect(m_forward, &QAction::triggered, m_browser, &QTextBrowser::forward);
+
+    auto *navigation = new QWidget;
+    navigation->setObjectName(QStringLiteral("navigationBar"));
+    auto *buttons = new QHBoxLayout(navigation);
+    buttons->setContentsMargins(4, 2, 4, 2);
+    buttons->setSpacing(2);
+    const std::pair<QAction *, Qt::ArrowType> arrows[] = {{m_back, Qt::LeftArrow},
+                                                          {m_forward, Qt::RightArrow}};
+    for (const auto &[action, arrow] : arrows) {
+        auto *button = new QToolButton;
+        button->setDefaultAction(action);
+        button->setArrowType(arrow);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(true);
+        // As on a tool bar: the keys are Alt+Left and Alt+Right, not Tab.
+        button->setFocusPolicy(Qt::NoFocus);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+
+    auto *central = new QWidget;
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(navigation);
+    column->addWidget(splitter, 1);
+    setCentralWidget(central);
 
     connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QAction::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QAction::setEnabled);
