@@ -34,6 +34,11 @@ HelpDocument::HelpDocument(const QString &collectionFile, QObject *parent)
 
 HelpDocument::~HelpDocument() = default;
 
+QString HelpDocument::stampKey(const QString &ns)
+{
+    return QStringLiteral("hexlore/registered/") + ns;
+}
+
 QString HelpDocument::canonical(const QString &fileName)
 {
     const QFileInfo info(fileName);
@@ -75,17 +80,27 @@ bool HelpDocument::open(const QString &fileName, QString *reason)
     }
 
     // Keep the collection to this one file. A namespace registered for
-    // another path (or for an older build of this file) is registered anew,
-    // since the engine looks files up by namespace.
-    for (const QString &registered : m_engine->registeredDocumentations()) {
-        if (registered != ns || m_engine->documentationFileName(registered) != path
-            || !isCurrent(path))
-            m_engine->unregisterDocumentation(registered);
+    // another path, or for an older build of this file, is registered anew,
+    // since the engine looks files up by namespace and copies their keyword
+    // index. The build is told by size and time stamp, kept beside the
+    // registration so a fresh start with the same file registers nothing.
+    const QString stamp = QStringLiteral("%1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    bool registered = false;
+    for (const QString &other : m_engine->registeredDocumentations()) {
+        if (other == ns && m_engine->documentationFileName(other) == path
+            && m_engine->customValue(stampKey(other)).toString() == stamp) {
+            registered = true;
+            continue;
+        }
+        m_engine->unregisterDocumentation(other);
+        m_engine->removeCustomValue(stampKey(other));
     }
-    if (!m_engine->registeredDocumentations().contains(ns)
-        && !m_engine->registerDocumentation(path)) {
-        *reason = tr("The help engine cannot use it: %1").arg(m_engine->error());
-        return false;
+    if (!registered) {
+        if (!m_engine->registerDocumentation(path)) {
+            *reason = tr("The help engine cannot use it: %1").arg(m_engine->error());
+            return false;
+        }
+        m_engine->setCustomValue(stampKey(ns), stamp);
     }
 
     m_fileName = path;

@@ -50,6 +50,8 @@ Q_SIGNALS:
 
 private:
     static QString canonical(const QString &fileName);
+    // The collection's key for the size and time stamp of the registered build.
+    static QString stampKey(const QString &ns);
     void onContentsCreated();
 
     QHelpEngine *m_engine = nullptr;

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void linksHistoryAndContents();
     void pictureFromTheHelpFileIsDrawn();
     void sameNamespaceAtAnotherPath();
+    void rebuiltFileAtTheSamePath();
     void damagedCollectionIsReplaced();
 
     void commandLine_data();
@@ -306,6 +307,45 @@ void HelpViewerTest::sameNamespaceAtAnotherPath()
     QVERIFY(m_window->browser()->toPlainText().contains(QStringLiteral("Second edition body.")));
     QTRY_COMPARE(m_document->defaultTopicUrl().fileName(), QStringLiteral("first.html"));
     QCOMPARE(m_window->contentsTree()->model()->rowCount(), 1);
+}
+
+void HelpViewerTest::rebuiltFileAtTheSamePath()
+{
+    // A new build replaces the file the collection has registered. A fresh
+    // viewer must look topics up in the new build's keywords, not in what
+    // the collection copied of the old build's.
+    QVERIFY(m_files.isValid());
+    const QString path = m_files.filePath(QStringLiteral("newsletter.bch"));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(kSecond, path));
+    m_window->showRequest(request(path, 10));
+    QVERIFY(m_window->browser()->toPlainText().contains(QStringLiteral("Second edition body.")));
+    m_window->showRequest(request(path, 30));
+    QVERIFY2(m_window->windowTitle().startsWith(QStringLiteral("Topic not found")),
+             qPrintable(m_window->windowTitle()));
+
+    // The same file in a fresh viewer: still the same build.
+    makeWindow();
+    m_window->showRequest(request(path, 10));
+    QVERIFY(m_window->browser()->toPlainText().contains(QStringLiteral("Second edition body.")));
+
+    // The new build has a topic the old one lacked.
+    makeWindow();
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::copy(kSample, path));
+    // A rebuild is newer than what it replaces; the copy's time stamp need
+    // not be, so make it so.
+    QFile rebuilt(path);
+    QVERIFY(rebuilt.open(QIODevice::ReadWrite));
+    QVERIFY(rebuilt.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    rebuilt.close();
+
+    m_window->resize(800, 600);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->showRequest(request(path, 30));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Pictures - Sample Help"));
+    QVERIFY(countPixels(m_window->browser(), kRed) > 0);
 }
 
 void HelpViewerTest::damagedCollectionIsReplaced()
