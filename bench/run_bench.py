@@ -200,9 +200,10 @@ class Setup:
     def __init__(self, args, scratch):
         self.args = args
         self.scratch = scratch
-        self.launcher = os.path.join(args.bin, "hexlore")
-        self.viewer = os.path.join(args.bin, "hexlore-help")
-        self.help_file = os.path.join(args.bin, "hxlr32.bch")
+        # Absolute, as the launcher names the viewer and the help file.
+        self.launcher = os.path.join(os.path.abspath(args.bin), "hexlore")
+        self.viewer = os.path.join(os.path.abspath(args.bin), "hexlore-help")
+        self.help_file = os.path.join(os.path.abspath(args.bin), "hxlr32.bch")
         self.bare_window = os.path.join(args.baselines, "hexlore-bench-window")
         self.bare_browser = os.path.join(args.baselines, "hexlore-bench-browser")
         for path in (self.launcher, self.viewer, self.help_file, self.bare_window, self.bare_browser):

@@ -1,69 +1,59 @@
 // hexlore-help: shows a Hexlore help file at a topic or as a whole, in one
 // window per user. See CommandLine.h for the arguments.
-#include "CommandLine.h"
-#include "HelpDocument.h"
-#include "SingleInstance.h"
-#include "ViewerWindow.h"
-#include "core/FirstPaintProbe.h"
+//
+// Most starts only hand a topic to the viewer that is already running. This
+// executable links neither Qt nor anything else of the viewer, so such a
+// start costs a few milliseconds (see QuickForward.h). The viewer itself,
+// libhexlore-help-viewer beside this executable, is loaded only when the
+// quick hand-over does not apply or finds no viewer; it then parses the
+// command line properly, tries the hand-over again, and if need be becomes
+// the viewer. The process stays hexlore-help either way, which the lock's
+// stale check and the window's class rely on.
+#include "QuickForward.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QStandardPaths>
-#include <QTextStream>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <string>
+
+namespace {
+
+constexpr int kAnswerMs = 30000; // as SingleInstance waits
+constexpr char kViewerModule[] = "libhexlore-help-viewer.so";
+constexpr char kViewerEntry[] = "hexlore_help_viewer_main";
+
+std::string executableFolder(const char *argv0)
+{
+    char path[PATH_MAX];
+    if (!realpath("/proc/self/exe", path) && !realpath(argv0, path))
+        return ".";
+    std::string folder = path;
+    return folder.substr(0, folder.rfind('/'));
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    // Arguments first: usage and mistakes need no display.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    const CommandLine commandLine = CommandLine::parse(arguments);
-    if (commandLine.action == CommandLine::Action::ShowUsage) {
-        QTextStream(stdout) << commandLine.message;
-        return 0;
-    }
-    if (commandLine.action == CommandLine::Action::Fail) {
-        QTextStream(stderr) << commandLine.message;
-        return 2;
+    if (const auto request = quickforward::EncodeRequest(argc, argv)) {
+        if (const auto folder = quickforward::RuntimeFolder()) {
+            if (quickforward::Deliver(*folder + "/hexlore-help.socket", *request, kAnswerMs))
+                return 0;
+        }
     }
 
-    {
-        // The usual second start: hand the request over before connecting to
-        // the display, which costs more than everything else such a start does.
-        SingleInstance early(SingleInstance::defaultFolder());
-        if (early.tryForward(commandLine.request.toBytes()))
-            return 0;
+    const std::string module = executableFolder(argv[0]) + '/' + kViewerModule;
+    void *viewer = dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (!viewer) {
+        std::fprintf(stderr, "hexlore-help: cannot load the viewer: %s\n", dlerror());
+        return 1;
     }
-
-    // The application name stays the executable's name: the lock file's
-    // stale check compares it with the name of the process holding the lock.
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Brindlecote"));
-    hexlore::InstallFirstPaintProbe();
-
-    SingleInstance instance(SingleInstance::defaultFolder());
-    switch (instance.start(commandLine.request.toBytes())) {
-    case SingleInstance::Role::Forwarded:
-        return 0;
-    case SingleInstance::Role::Failed:
-        // Still show the reader what was asked for, just without taking
-        // requests from later starts.
-        QTextStream(stderr) << "hexlore-help: " << instance.errorString() << '\n';
-        break;
-    case SingleInstance::Role::Server:
-        break;
+    using Entry = int (*)(int, char **);
+    const auto entry = reinterpret_cast<Entry>(dlsym(viewer, kViewerEntry));
+    if (!entry) {
+        std::fprintf(stderr, "hexlore-help: %s is not the viewer: %s\n", module.c_str(), dlerror());
+        return 1;
     }
-
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    HelpDocument document(cache + QStringLiteral("/collection.qhc"));
-    ViewerWindow window(&document);
-    QObject::connect(&instance, &SingleInstance::requestReceived, &window,
-                     [&window](const QByteArray &bytes) {
-                         if (const auto request = HelpRequest::fromBytes(bytes)) {
-                             hexlore::ArmFirstPaintProbe();
-                             window.showRequest(*request);
-                         }
-                     });
-    window.showRequest(commandLine.request);
-    return app.exec();
+    return entry(argc, argv);
 }

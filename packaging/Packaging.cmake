@@ -1,7 +1,8 @@
 # Install layout and the Debian package.
 #
-# The launcher finds hexlore-help and hxlr32.bch beside its own executable, so
-# all three go into one private folder; the command on PATH is a relative
+# The launcher finds hexlore-help and hxlr32.bch beside its own executable,
+# and hexlore-help its viewer module beside itself, so all four go into one
+# private folder; the command on PATH is a relative
 # symlink to it (applicationDirPath() resolves the link, so the companions are
 # still found). Desktop entry, AppStream metadata and icons go where desktops
 # and software centres look for them.
@@ -19,9 +20,10 @@ set(_hexlore_images "${PROJECT_SOURCE_DIR}/resources/images")
 
 # Both link only system libraries; the $ORIGIN run path Qt's project setup
 # adds would point into /usr/lib/lib and make lintian complain.
-set_target_properties(hexlore hexlore-help PROPERTIES INSTALL_RPATH "")
-install(TARGETS hexlore hexlore-help
-        RUNTIME DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}")
+set_target_properties(hexlore hexlore-help hexlore-help-viewer PROPERTIES INSTALL_RPATH "")
+install(TARGETS hexlore hexlore-help hexlore-help-viewer
+        RUNTIME DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}"
+        LIBRARY DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}")
 install(FILES "${HEXLORE_BIN_DIR}/hxlr32.bch"
         DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}")
 

@@ -437,7 +437,8 @@ class HexloreTestCase(unittest.TestCase):
     """A fresh application folder and user folders per test.
 
     folder_name: name of the application folder (blanks and quotes allowed).
-    copy_viewer: copy the real hexlore-help and hxlr32.bch beside hexlore.
+    copy_viewer: copy the real hexlore-help (with its viewer module) and
+                 hxlr32.bch beside hexlore.
     """
 
     folder_name = "hexlore app"
@@ -451,6 +452,7 @@ class HexloreTestCase(unittest.TestCase):
         shutil.copy2(os.path.join(BIN_DIR, "hexlore"), self.app_dir)
         if self.copy_viewer:
             shutil.copy2(os.path.join(BIN_DIR, "hexlore-help"), self.app_dir)
+            shutil.copy2(os.path.join(BIN_DIR, "libhexlore-help-viewer.so"), self.app_dir)
             shutil.copy2(os.path.join(BIN_DIR, "hxlr32.bch"), self.app_dir)
         self.home = os.path.join(self.root, "home")
         self.config = os.path.join(self.home, ".config")

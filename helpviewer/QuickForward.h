@@ -1,0 +1,33 @@
+#pragma once
+
+// The hand-over of a request to a running viewer, in plain C++ for the
+// hexlore-help executable: a process that links Qt pays for mapping and
+// relocating a few dozen libraries before main(), more than the rest of a
+// hand-over costs. It speaks exactly what SingleInstance and HelpRequest
+// speak, and handles only the plain case, the one the launcher produces:
+//   hexlore-help [--owner ID] [--context N] [--] FILE
+// with FILE a path without ".", ".." or empty parts. Anything else (help,
+// mistakes, unusual paths or numbers, no runtime folder) is declined and left to the viewer's own start-up, which parses
+// and forwards with Qt and, if need be, becomes the viewer.
+
+#include <optional>
+#include <string>
+
+namespace quickforward {
+
+// The request's bytes as HelpRequest::toBytes() makes them for these
+// arguments (argv, program name first), or nothing when they are not of the
+// plain form above.
+std::optional<std::string> EncodeRequest(int argc, const char *const *argv);
+
+// The folder SingleInstance::defaultFolder() names when it is
+// XDG_RUNTIME_DIR as given: an absolute path to a folder of this user's,
+// closed to others. Nothing otherwise.
+std::optional<std::string> RuntimeFolder();
+
+// Sends the request over the socket and waits up to answerMs for the
+// viewer's acceptance. False when nobody listens there or no acceptance
+// came; the caller then goes the long way.
+bool Deliver(const std::string &socketPath, const std::string &request, int answerMs);
+
+} // namespace quickforward

@@ -1,0 +1,213 @@
+// The plain-C++ hand-over of hexlore-help against the Qt code it must
+// agree with: the same request bytes as CommandLine + HelpRequest, and a
+// delivery a real SingleInstance server accepts.
+#include "CommandLine.h"
+#include "HelpRequest.h"
+#include "QuickForward.h"
+#include "SingleInstance.h"
+
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+#include <future>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::optional<std::string> encode(const QStringList &arguments)
+{
+    std::vector<QByteArray> bytes;
+    for (const QString &argument : arguments)
+        bytes.push_back(argument.toUtf8());
+    std::vector<const char *> argv;
+    for (const QByteArray &argument : bytes)
+        argv.push_back(argument.constData());
+    argv.push_back(nullptr);
+    return quickforward::EncodeRequest(int(bytes.size()), argv.data());
+}
+
+QByteArray toByteArray(const std::string &text)
+{
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+class TestQuickForward : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sameBytesAsQt_data();
+    void sameBytesAsQt();
+    void declined_data();
+    void declined();
+    void runtimeFolder();
+    void deliversToTheRunningViewer();
+    void nobodyListening();
+};
+
+void TestQuickForward::sameBytesAsQt_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    const QString file = QStringLiteral("/usr/lib/hexlore/hxlr32.bch");
+    QTest::newRow("as the launcher asks for a topic")
+            << QStringList{"--owner", "94371847", "--context", "1107", "--", file};
+    QTest::newRow("as the launcher asks for the file") << QStringList{"--owner", "1", "--", file};
+    QTest::newRow("file only") << QStringList{file};
+    QTest::newRow("options after the file") << QStringList{file, "--context", "7"};
+    QTest::newRow("negative context") << QStringList{"--context", "-2147483648", file};
+    QTest::newRow("largest context") << QStringList{"--context", "2147483647", file};
+    QTest::newRow("leading zeros") << QStringList{"--context", "0001107", file};
+    QTest::newRow("owner value like an option") << QStringList{"--owner", "--context", file};
+    QTest::newRow("file named like an option after --") << QStringList{"--", "/tmp/--context"};
+    QTest::newRow("blanks and quotes") << QStringList{"--context", "3", "/tmp/a b/it's \"here\"/x.bch"};
+    QTest::newRow("non-ASCII, beyond 16 bits too")
+            << QStringList{"--context", "3", QStringLiteral("/tmp/Zeitschrift f\u00fcr \U0001F600/n.bch")};
+    QTest::newRow("relative file") << QStringList{"newsletter/hxlr32.bch"};
+}
+
+void TestQuickForward::sameBytesAsQt()
+{
+    QFETCH(QStringList, arguments);
+    arguments.prepend(QStringLiteral("hexlore-help"));
+    const CommandLine parsed = CommandLine::parse(arguments);
+    QCOMPARE(parsed.action, CommandLine::Action::Show);
+    const std::optional<std::string> quick = encode(arguments);
+    QVERIFY(quick);
+    QCOMPARE(toByteArray(*quick), parsed.request.toBytes());
+    QCOMPARE(HelpRequest::fromBytes(toByteArray(*quick)), parsed.request);
+}
+
+void TestQuickForward::declined_data()
+{
+    // Left to the long way, which answers them as before.
+    QTest::addColumn<QStringList>("arguments");
+    const QString file = QStringLiteral("/usr/lib/hexlore/hxlr32.bch");
+    QTest::newRow("no arguments") << QStringList{};
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("unknown option") << QStringList{"--fast", file};
+    QTest::newRow("option with =") << QStringList{"--context=5", file};
+    QTest::newRow("context without value") << QStringList{file, "--context"};
+    QTest::newRow("context not a number") << QStringList{"--context", "twelve", file};
+    QTest::newRow("context with a sign") << QStringList{"--context", "+5", file};
+    QTest::newRow("context with blanks") << QStringList{"--context", " 5", file};
+    QTest::newRow("context beyond 32 bits") << QStringList{"--context", "2147483648", file};
+    QTest::newRow("two contexts") << QStringList{"--context", "1", "--context", "2", file};
+    QTest::newRow("two files") << QStringList{file, file};
+    QTest::newRow("empty file") << QStringList{"--", ""};
+    QTest::newRow("dot part") << QStringList{"/usr/lib/./hexlore/hxlr32.bch"};
+    QTest::newRow("dot-dot part") << QStringList{"/usr/lib/../lib/hexlore/hxlr32.bch"};
+    QTest::newRow("double slash") << QStringList{"/usr//lib/hexlore/hxlr32.bch"};
+    QTest::newRow("trailing slash") << QStringList{"/usr/lib/hexlore/"};
+    QTest::newRow("root") << QStringList{"/"};
+}
+
+void TestQuickForward::declined()
+{
+    QFETCH(QStringList, arguments);
+    arguments.prepend(QStringLiteral("hexlore-help"));
+    QVERIFY(!encode(arguments));
+
+    // Not valid UTF-8.
+    const char *argv[] = {"hexlore-help", "/tmp/\xff\xfe.bch", nullptr};
+    QVERIFY(!quickforward::EncodeRequest(2, argv));
+}
+
+void TestQuickForward::runtimeFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray path = QFile::encodeName(dir.path());
+
+    QVERIFY(::chmod(path.constData(), 0700) == 0);
+    qputenv("XDG_RUNTIME_DIR", path + "/");
+    QCOMPARE(quickforward::RuntimeFolder(), std::optional<std::string>(path.toStdString()));
+    // Open to others, relative, missing, unset: Qt would not use it as is.
+    QVERIFY(::chmod(path.constData(), 0755) == 0);
+    QVERIFY(!quickforward::RuntimeFolder());
+    qputenv("XDG_RUNTIME_DIR", "relative/folder");
+    QVERIFY(!quickforward::RuntimeFolder());
+    qputenv("XDG_RUNTIME_DIR", path + "/missing");
+    QVERIFY(!quickforward::RuntimeFolder());
+    qunsetenv("XDG_RUNTIME_DIR");
+    QVERIFY(!quickforward::RuntimeFolder());
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+void TestQuickForward::deliversToTheRunningViewer()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    SingleInstance viewer(dir.path());
+    const HelpRequest first{QStringLiteral("/tmp/first.bch"), 1};
+    QCOMPARE(viewer.start(first.toBytes()), SingleInstance::Role::Server);
+    QSignalSpy received(&viewer, &SingleInstance::requestReceived);
+
+    const QStringList arguments{"hexlore-help", "--context", "1107", "--", "/tmp/n\u00e4chste.bch"};
+    const std::optional<std::string> request = encode(arguments);
+    QVERIFY(request);
+    const std::string socket = QFile::encodeName(viewer.socketPath()).toStdString();
+    // The server answers from this thread's event loop.
+    auto delivered = std::async(std::launch::async,
+                                [&] { return quickforward::Deliver(socket, *request, 10000); });
+    QTRY_COMPARE(received.count(), 1);
+    QVERIFY(delivered.get());
+    const auto got = HelpRequest::fromBytes(received.first().first().toByteArray());
+    QVERIFY(got);
+    QCOMPARE(*got, (HelpRequest{QStringLiteral("/tmp/n\u00e4chste.bch"), 1107}));
+}
+
+void TestQuickForward::nobodyListening()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::optional<std::string> request = encode({"hexlore-help", "/tmp/x.bch"});
+    QVERIFY(request);
+    const auto path = [&dir](const char *name) { return QFile::encodeName(dir.filePath(name)).toStdString(); };
+
+    // No socket file.
+    QVERIFY(!quickforward::Deliver(path("none.socket"), *request, 10000));
+
+    // The socket file of a viewer that was killed: nobody listens there.
+    const std::string stale = path("stale.socket");
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, stale.c_str(), stale.size() + 1);
+        QVERIFY(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0);
+        QVERIFY(::listen(fd, 1) == 0);
+        ::close(fd);
+    }
+    QVERIFY(QFile::exists(dir.filePath("stale.socket")));
+    QVERIFY(!quickforward::Deliver(stale, *request, 10000));
+
+    // Too long for a socket address.
+    QVERIFY(!quickforward::Deliver("/tmp/" + std::string(200, 'x'), *request, 10000));
+
+    // A viewer that takes the connection but never accepts the request.
+    QLocalServer mute;
+    QVERIFY(mute.listen(dir.filePath("mute.socket")));
+    auto delivered = std::async(std::launch::async, [&] {
+        return quickforward::Deliver(path("mute.socket"), *request, 300);
+    });
+    QTRY_VERIFY(mute.hasPendingConnections());
+    QVERIFY(!delivered.get());
+}
+
+HEXLORE_TEST_GUILESS_MAIN(TestQuickForward)
+#include "tst_QuickForward.moc"
