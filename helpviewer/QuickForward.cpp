@@ -163,7 +163,9 @@ std::optional<std::string> EncodeRequest(int argc, const char *const *argv)
         } else if (!optionsEnded && argument.rfind('-', 0) == 0) {
             return std::nullopt; // --help, --owner=ID, -x ...: the long way
         } else {
-            if (file || !isClean(argument))
+            // A name starting with ':' is one of Qt's resource paths to
+            // QFileInfo, which the long way keeps.
+            if (file || !isClean(argument) || argument.front() == ':')
                 return std::nullopt;
             file = argument;
         }

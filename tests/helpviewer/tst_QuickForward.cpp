@@ -112,6 +112,8 @@ void TestQuickForward::declined_data()
     QTest::newRow("double slash") << QStringList{"/usr//lib/hexlore/hxlr32.bch"};
     QTest::newRow("trailing slash") << QStringList{"/usr/lib/hexlore/"};
     QTest::newRow("root") << QStringList{"/"};
+    QTest::newRow("name Qt takes for a resource") << QStringList{":"};
+    QTest::newRow("resource path") << QStringList{":/images/hxlr32.bch"};
 }
 
 void TestQuickForward::declined()
