@@ -84,7 +84,8 @@ bool HelpDocument::open(const QString &fileName, QString *reason)
     // since the engine looks files up by namespace and copies their keyword
     // index. The build is told by size and time stamp, kept beside the
     // registration so a fresh start with the same file registers nothing.
-    const QString stamp = QStringLiteral("%1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    const QString stamp = QStringLiteral("%1 %2").arg(info.size()).arg(
+            info.lastModified().toMSecsSinceEpoch());
     bool registered = false;
     for (const QString &other : m_engine->registeredDocumentations()) {
         if (other == ns && m_engine->documentationFileName(other) == path

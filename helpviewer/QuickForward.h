@@ -6,8 +6,9 @@
 // hand-over costs. It speaks exactly what SingleInstance and HelpRequest
 // speak, and handles only the plain case, the one the launcher produces:
 //   hexlore-help [--owner ID] [--context N] [--] FILE
-// with FILE a path without ".", ".." or empty parts. Anything else (help,
-// mistakes, unusual paths or numbers, no runtime folder) is declined and left to the viewer's own start-up, which parses
+// with FILE a path without ".", ".." or empty parts, not starting with ':'.
+// Anything else (help, mistakes, unusual paths or numbers, no runtime
+// folder) is declined and left to the viewer's own start-up, which parses
 // and forwards with Qt and, if need be, becomes the viewer.
 
 #include <optional>

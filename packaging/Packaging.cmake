@@ -2,10 +2,10 @@
 #
 # The launcher finds hexlore-help and hxlr32.bch beside its own executable,
 # and hexlore-help its viewer module beside itself, so all four go into one
-# private folder; the command on PATH is a relative
-# symlink to it (applicationDirPath() resolves the link, so the companions are
-# still found). Desktop entry, AppStream metadata and icons go where desktops
-# and software centres look for them.
+# private folder; the command on PATH is a relative symlink to the launcher
+# (applicationDirPath() resolves the link, so the companions are still found).
+# Desktop entry, AppStream metadata and icons go where desktops and software
+# centres look for them.
 
 include(GNUInstallDirs)
 
@@ -18,7 +18,7 @@ set(HEXLORE_INSTALL_PRIVATEDIR "lib/hexlore" CACHE STRING
 set(_hexlore_pkg_dir "${CMAKE_CURRENT_LIST_DIR}")
 set(_hexlore_images "${PROJECT_SOURCE_DIR}/resources/images")
 
-# Both link only system libraries; the $ORIGIN run path Qt's project setup
+# All three link only system libraries; the $ORIGIN run path Qt's project setup
 # adds would point into /usr/lib/lib and make lintian complain.
 set_target_properties(hexlore hexlore-help hexlore-help-viewer PROPERTIES INSTALL_RPATH "")
 install(TARGETS hexlore hexlore-help hexlore-help-viewer
