@@ -1,6 +1,7 @@
 #!/bin/sh
 # Re-render every PNG in images/ from its SVG source, at 1x and 2x (name.png, name@2x.png).
 # Needs rsvg-convert (Debian package librsvg2-bin). The PNGs are committed, so builds do not.
+# flatten-png.py then stores them without row filters: quicker to read at start-up.
 set -eu
 cd "$(dirname "$0")/images"
 
@@ -14,6 +15,7 @@ while read -r name w h; do
     [ -n "$name" ] || continue
     rsvg-convert -w "$w" -h "$h" "$name.svg" -o "$name.png"
     rsvg-convert -w "$((w * 2))" -h "$((h * 2))" "$name.svg" -o "$name@2x.png"
+    python3 ../flatten-png.py "$name.png" "$name@2x.png"
     echo "rendered $name.png (${w}x${h}) and $name@2x.png ($((w * 2))x$((h * 2)))"
 done <<LIST
 treadplate 450 70
