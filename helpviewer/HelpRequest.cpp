@@ -1,12 +1,12 @@
 #include "HelpRequest.h"
 
+#include "HandOver.h"
+
 #include <QDataStream>
 #include <QIODevice>
 
 namespace {
-// Bumped when the layout changes, so an old viewer ignores a newer request
-// instead of misreading it.
-constexpr quint32 kMagic = 0x48584c31; // "HXL1"
+constexpr quint32 kMagic = handover::kRequestMagic;
 constexpr auto kStreamVersion = QDataStream::Qt_6_4;
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "QuickForward.h"
 
+#include "HandOver.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -16,10 +18,6 @@
 namespace quickforward {
 
 namespace {
-
-// Both as in HelpRequest.cpp and SingleInstance.cpp.
-constexpr std::uint32_t kMagic = 0x48584c31; // "HXL1"
-constexpr char kAccepted = '\x06';
 
 void putUint32(std::string &out, std::uint32_t value)
 {
@@ -186,7 +184,7 @@ std::optional<std::string> EncodeRequest(int argc, const char *const *argv)
     // QDataStream, big-endian: magic, QString (byte count, UTF-16), bool,
     // qint32.
     std::string request;
-    putUint32(request, kMagic);
+    putUint32(request, handover::kRequestMagic);
     putUint32(request, static_cast<std::uint32_t>(name->size()));
     request += *name;
     request.push_back(context ? 1 : 0);
@@ -257,7 +255,7 @@ bool Deliver(const std::string &socketPath, const std::string &request, int answ
         const ssize_t n = recv(socket.fd(), &answer, 1, 0);
         if (n < 0 && errno == EINTR)
             continue;
-        return n == 1 && answer == kAccepted;
+        return n == 1 && answer == handover::kAccepted;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "HandOver.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -11,14 +13,11 @@
 namespace {
 
 constexpr auto kStreamVersion = QDataStream::Qt_6_4;
-// The answer to a request, so the sender knows it may end.
-constexpr char kAccepted = '\x06';
+using handover::kAccepted;
+using handover::kAnswerMs;
 
-// Generous: a viewer that has just started listening may still be opening
-// its window and help file before it reads the socket, slower still under a
-// sanitizer or on a busy machine.
+// Generous, for the reasons kAnswerMs is.
 constexpr int kConnectMs = 5000;
-constexpr int kAnswerMs = 30000;
 constexpr int kLockWaitMs = 30000;
 
 QString userName()
@@ -56,7 +55,7 @@ QString SingleInstance::defaultFolder()
 
 QString SingleInstance::socketPath() const
 {
-    return m_folder + QStringLiteral("/hexlore-help.socket");
+    return m_folder + QLatin1Char('/') + QLatin1String(handover::kSocketName);
 }
 
 SingleInstance::Role SingleInstance::start(const QByteArray &request)

@@ -9,6 +9,7 @@
 // command line properly, tries the hand-over again, and if need be becomes
 // the viewer. The process stays hexlore-help either way, which the lock's
 // stale check and the window's class rely on.
+#include "HandOver.h"
 #include "QuickForward.h"
 
 #include <climits>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int kAnswerMs = 30000; // as SingleInstance waits
 constexpr char kViewerModule[] = "libhexlore-help-viewer.so";
 constexpr char kViewerEntry[] = "hexlore_help_viewer_main";
 
@@ -38,7 +38,8 @@ int main(int argc, char **argv)
 {
     if (const auto request = quickforward::EncodeRequest(argc, argv)) {
         if (const auto folder = quickforward::RuntimeFolder()) {
-            if (quickforward::Deliver(*folder + "/hexlore-help.socket", *request, kAnswerMs))
+            const std::string socket = *folder + '/' + handover::kSocketName;
+            if (quickforward::Deliver(socket, *request, handover::kAnswerMs))
                 return 0;
         }
     }
