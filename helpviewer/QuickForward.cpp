@@ -162,8 +162,10 @@ std::optional<std::string> EncodeRequest(int argc, const char *const *argv)
             return std::nullopt; // --help, --owner=ID, -x ...: the long way
         } else {
             // A name starting with ':' is one of Qt's resource paths to
-            // QFileInfo, which the long way keeps.
-            if (file || !isClean(argument) || argument.front() == ':')
+            // QFileInfo, and Qt's UTF-8 decoding drops a leading byte order
+            // mark; the long way keeps both as Qt has them.
+            if (file || !isClean(argument) || argument.front() == ':'
+                || argument.rfind("\xef\xbb\xbf", 0) == 0)
                 return std::nullopt;
             file = argument;
         }

@@ -6,7 +6,8 @@
 // hand-over costs. It speaks exactly what SingleInstance and HelpRequest
 // speak, and handles only the plain case, the one the launcher produces:
 //   hexlore-help [--owner ID] [--context N] [--] FILE
-// with FILE a path without ".", ".." or empty parts, not starting with ':'.
+// with FILE a path without ".", ".." or empty parts, not starting with ':'
+// or a byte order mark.
 // Anything else (help, mistakes, unusual paths or numbers, no runtime
 // folder) is declined and left to the viewer's own start-up, which parses
 // and forwards with Qt and, if need be, becomes the viewer.

@@ -114,6 +114,8 @@ void TestQuickForward::declined_data()
     QTest::newRow("root") << QStringList{"/"};
     QTest::newRow("name Qt takes for a resource") << QStringList{":"};
     QTest::newRow("resource path") << QStringList{":/images/hxlr32.bch"};
+    QTest::newRow("leading byte order mark, which Qt drops")
+            << QStringList{QStringLiteral("\uFEFFnewsletter.bch")};
 }
 
 void TestQuickForward::declined()
