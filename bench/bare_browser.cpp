@@ -1,7 +1,7 @@
 // Baseline for the viewer's start: a bare QTextBrowser showing one page from
 // a file, with its style sheet and pictures beside it.
 //   hexlore-bench-browser PAGE.html
-#include "FirstPaintReport.h"
+#include "core/FirstPaintProbe.h"
 
 #include <QApplication>
 #include <QTextBrowser>
@@ -12,7 +12,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    bench::FirstPaintReport::install();
+    // The same probe the measured programs use.
+    hexlore::InstallFirstPaintProbe();
 
     QTextBrowser browser;
     // The viewer window's size; its text pane is a part of it.

@@ -4,7 +4,7 @@
 // --text also shows one line of text, for an informational figure: a window
 // without text never starts the font system, which any window with captions
 // must.
-#include "FirstPaintReport.h"
+#include "core/FirstPaintProbe.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,7 +14,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    bench::FirstPaintReport::install();
+    // The same probe the measured programs use.
+    hexlore::InstallFirstPaintProbe();
 
     // The launcher's window flags and client size (8220 x 3885 twips at 96 dpi).
     QWidget window(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint

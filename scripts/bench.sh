@@ -12,23 +12,8 @@ if [[ ! -f "$build_dir/CMakeCache.txt" ]] && command -v ninja >/dev/null; then
   generator=(-G Ninja)
 fi
 
-configure=(-DCMAKE_BUILD_TYPE=Release -DHEXLORE_BUILD_TESTS=OFF)
-if grep -q HEXLORE_BUILD_BENCH CMakeLists.txt; then
-  cmake -S . -B "$build_dir" "${generator[@]}" "${configure[@]}" -DHEXLORE_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build_dir" -j"$jobs"
-  baselines="$build_dir/bench"
-else
-  # The top level does not include bench/ yet: build the baselines on their own.
-  cmake -S . -B "$build_dir" "${generator[@]}" "${configure[@]}" >/dev/null
-  cmake --build "$build_dir" -j"$jobs"
-  standalone_generator=()
-  if [[ ! -f "$build_dir/bench-standalone/CMakeCache.txt" ]] && command -v ninja >/dev/null; then
-    standalone_generator=(-G Ninja)
-  fi
-  cmake -S bench -B "$build_dir/bench-standalone" "${standalone_generator[@]}" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build_dir/bench-standalone" -j"$jobs"
-  baselines="$build_dir/bench-standalone"
-fi
+cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+  -DHEXLORE_BUILD_TESTS=OFF -DHEXLORE_BUILD_BENCH=ON >/dev/null
+cmake --build "$build_dir" -j"$jobs"
 
-exec python3 bench/run_bench.py --bin "$build_dir/bin" --baselines "$baselines" "$@"
+exec python3 bench/run_bench.py --bin "$build_dir/bin" --baselines "$build_dir/bench" "$@"
