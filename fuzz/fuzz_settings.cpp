@@ -47,19 +47,6 @@ void WriteAll(const QString &path, const QByteArray &bytes)
     FUZZ_CHECK(file.write(bytes) == bytes.size(), path);
 }
 
-// The text the store gives for a value.
-// The text the store gives for a value Qt read: lists joined as Qt writes them.
-QString AsStoreText(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList) {
-        QStringList parts;
-        for (const QVariant &part : value.toList())
-            parts << part.toString();
-        return parts.join(QStringLiteral(", "));
-    }
-    return value.toString();
-}
-
 struct Probe {
     QSettings::Status status;
     std::map<QString, QVariant> values; // the keys a lookup reaches
@@ -193,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(gReports.isEmpty(), gReports.join(u'\n'));
         FUZZ_CHECK(ReadAll(path) == original, QStringLiteral("reading changed the file"));
         const auto it = before.values.find(savedKey);
-        const QString expected = it == before.values.end() ? marker : AsStoreText(it->second);
+        const QString expected = it == before.values.end() ? marker : SettingsStore::textOf(it->second);
         FUZZ_CHECK(got == expected, fuzz::Show(got) + QStringLiteral(" read, expected ") + fuzz::Show(expected));
     } else {
         FUZZ_CHECK(aside.size() == 1, QStringLiteral("status %1, kept aside: %2")
@@ -215,16 +202,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto saved = after.values.find(savedKey);
     FUZZ_CHECK(saved != after.values.end(), fuzz::Show(savedKey) + QStringLiteral(" missing after saving"));
     FUZZ_CHECK(saved->second.typeId() == QMetaType::QString && saved->second.toString() == value,
-               fuzz::Show(AsStoreText(saved->second)) + QStringLiteral(" on disk, saved ") + fuzz::Show(value));
+               fuzz::Show(SettingsStore::textOf(saved->second)) + QStringLiteral(" on disk, saved ") + fuzz::Show(value));
     // Compared as the store reads them: text.
     for (const auto &[k, v] : before.values) {
         if (k == savedKey)
             continue;
         const auto kept = after.values.find(k);
         FUZZ_CHECK(kept != after.values.end(), fuzz::Show(k) + QStringLiteral(" lost by saving"));
-        FUZZ_CHECK(AsStoreText(kept->second) == AsStoreText(v),
-                   fuzz::Show(k) + QStringLiteral(" was ") + fuzz::Show(AsStoreText(v)) +
-                       QStringLiteral(", after saving ") + fuzz::Show(AsStoreText(kept->second)));
+        FUZZ_CHECK(SettingsStore::textOf(kept->second) == SettingsStore::textOf(v),
+                   fuzz::Show(k) + QStringLiteral(" was ") + fuzz::Show(SettingsStore::textOf(v)) +
+                       QStringLiteral(", after saving ") + fuzz::Show(SettingsStore::textOf(kept->second)));
     }
     for (const QString &k : after.keys)
         FUZZ_CHECK(k == savedKey || before.keys.contains(k), fuzz::Show(k) + QStringLiteral(" appeared by saving"));

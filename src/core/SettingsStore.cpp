@@ -120,9 +120,11 @@ QString SettingsStore::get(const QString &app, const QString &section, const QSt
     const QString path = section + QLatin1Char('/') + key;
     if (!settings.contains(path))
         return defaultValue;
-    const QVariant value = settings.value(path);
-    // An unquoted "a, b" in the file reads back as a list; the store holds
-    // text, the same text Qt writes back for it on the next save.
+    return textOf(settings.value(path));
+}
+
+QString SettingsStore::textOf(const QVariant &value)
+{
     if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList) {
         QStringList parts;
         for (const QVariant &part : value.toList())

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QSettings;
+class QVariant;
 
 namespace hexlore {
 
@@ -40,6 +41,11 @@ public:
 
     // Writes out anything pending in every store opened so far.
     void syncAll();
+
+    // The text get() gives for a value QSettings read. An unquoted "a, b" in
+    // the file reads back as a list; the store holds text, the same text Qt
+    // writes back for it on the next save.
+    static QString textOf(const QVariant &value);
 
     SettingsStore();
     ~SettingsStore();
