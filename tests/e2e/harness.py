@@ -53,6 +53,8 @@ HexloreTestCase (one application folder per test; see its methods):
   wait_path_recorded_calls(name, n)
   click_main(win, control), show_tab(win, index)
   kill_pid(pid)                       ends a detached program by its pid
+  wait_real_viewer(timeout)           -> (window, pid) of the real viewer showing
+                                      the newsletter, killed at cleanup
 """
 
 import os
@@ -654,6 +656,20 @@ class HexloreTestCase(unittest.TestCase):
             os.kill(pid, signal.SIGKILL)
         except ProcessLookupError:
             pass
+
+    def wait_real_viewer(self, timeout=30):
+        """(window, pid) of the real viewer's window once it shows the
+        newsletter; the viewer runs detached, so it is killed at cleanup."""
+
+        def viewer_window():
+            wins = search_windows("Hexlore Newsletter")
+            return wins[0] if wins else None
+
+        viewer = wait_until(viewer_window, timeout, message="the viewer's window")
+        viewer_pid = window_pid(viewer)
+        self.assertIsNotNone(viewer_pid)
+        self.addCleanup(self.kill_pid, viewer_pid)
+        return viewer, viewer_pid
 
     # the main window
     def click_main(self, win, control):

@@ -208,15 +208,7 @@ class RealViewerTest(NewsletterCase):
     def test_first_run_opens_the_new_issue_in_the_viewer(self):
         process, win = self.start_main()
         self.click_main(win, "cmdNews(0)")
-
-        def viewer_window():
-            wins = harness.search_windows("Hexlore Newsletter")
-            return wins[0] if wins else None
-
-        viewer = harness.wait_until(viewer_window, 30, message="the viewer's window")
-        viewer_pid = harness.window_pid(viewer)
-        self.assertIsNotNone(viewer_pid)
-        self.addCleanup(self.kill_pid, viewer_pid)
+        viewer, viewer_pid = self.wait_real_viewer(timeout=30)
         self.assertNotEqual(viewer_pid, process.pid)
         self.assertEqual(self.wait_gone(process, timeout=20), 0)
         harness.wait_until(lambda: re.match(r"^The New Issue - ", harness.window_name(viewer)),
