@@ -45,6 +45,12 @@ public:
     QHelpContentModel *contentModel() const;
     QByteArray data(const QUrl &url) const;
 
+    // The help project's namespace: what stays the same across new builds
+    // of the same newsletter, unlike its file name.
+    QString namespaceName() const { return m_namespace; }
+    // For the panes that read the keywords or search the pages.
+    QHelpEngine *engine() const { return m_engine; }
+
 Q_SIGNALS:
     void contentsReady();
 
