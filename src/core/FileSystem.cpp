@@ -29,8 +29,10 @@ bool FileExists(const QString &path)
     if (!dir.exists())
         return false;
     // Files only, hidden ones excluded: the same entries a plain listing shows.
-    const QStringList hits =
-        dir.entryList(QStringList{name}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    // Names compare exactly, as every name in the program does: QDir's name
+    // filters ignore case unless told otherwise.
+    const QStringList hits = dir.entryList(
+        QStringList{name}, QDir::Files | QDir::NoDotAndDotDot | QDir::CaseSensitive, QDir::Name);
     return !hits.isEmpty() && !hits.constFirst().isEmpty();
 }
 

@@ -32,7 +32,9 @@ void TestServices::initTestCase()
     QVERIFY(m_dir.isValid());
     QDir d(m_dir.path());
     QVERIFY(d.mkdir(QStringLiteral("folder")));
-    for (const char *name : {"issuegrab.exe", ".hidden", "a b.txt"}) {
+    // A folder whose only file differs in case from the name the program uses.
+    QVERIFY(d.mkdir(QStringLiteral("case")));
+    for (const char *name : {"issuegrab.exe", ".hidden", "a b.txt", "case/IssueGrab.exe"}) {
         QFile f(d.filePath(QLatin1String(name)));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
@@ -73,6 +75,16 @@ void TestServices::fileExists_data()
     QTest::newRow("inside a missing folder") << "missing/issuegrab.exe" << false;
     QTest::newRow("file used as a folder") << "issuegrab.exe/x" << false;
     QTest::newRow("empty name") << "" << false;
+    // Names are exact: only the very same spelling counts.
+    QTest::newRow("same name, other case") << "case/issuegrab.exe" << false;
+    QTest::newRow("same name, upper case") << "case/ISSUEGRAB.EXE" << false;
+    QTest::newRow("name as spelt") << "case/IssueGrab.exe" << true;
+    QTest::newRow("lower-case file, mixed-case name") << "IssueGrab.exe" << false;
+    QTest::newRow("wildcard in another case") << "case/issue*.exe" << false;
+    QTest::newRow("wildcard in the file's case") << "case/Issue*.exe" << true;
+    QTest::newRow("single-character wildcard") << "case/Issue?rab.exe" << true;
+    QTest::newRow("character class") << "case/[Ii]ssueGrab.exe" << true;
+    QTest::newRow("folder in another case") << "CASE/IssueGrab.exe" << false;
 }
 
 void TestServices::fileExists()
