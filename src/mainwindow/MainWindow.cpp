@@ -97,7 +97,10 @@ FrmMain::FrmMain(QWidget *parent)
     const QRect client = twipsRect(layout::kDesignedLeft, layout::kDesignedTop,
                                    layout::kClientWidth, layout::kClientHeight);
     setFixedSize(client.size());
-    move(client.topLeft());
+    // The designed place is the client area's: setGeometry() places the
+    // client area, where move() would place a window manager's frame there.
+    // A stored placement restored later moves the frame, as it was saved.
+    setGeometry(client);
     buildControls();
 }
 

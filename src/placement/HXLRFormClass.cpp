@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 namespace hexlore {
 
@@ -38,6 +39,18 @@ bool platformPlacesWindows()
 {
     return QGuiApplication::platformName() != QLatin1String("wayland");
 }
+
+// Where the window's frame is. QWidget::pos() keeps the frame's size from
+// when it first asked; a window placed by its client area that asked before
+// the window manager framed it would report the client area's position. The
+// native window asks the window manager itself.
+QPoint outerPosition(const QWidget &form)
+{
+    if (const QWindow *window = form.windowHandle())
+        return window->framePosition();
+    return form.pos();
+}
+
 } // namespace
 
 bool IsOnSomeScreen(const QRect &pixels)
@@ -94,7 +107,7 @@ void HXLRFormClass::SaveWindowPosition(QWidget &frmIn)
         return;
     const QString key = frmIn.windowTitle();
     const QString section = keys::kSectionWindowMetrics;
-    const QPoint pos = frmIn.pos();
+    const QPoint pos = outerPosition(frmIn);
     const QSize size = frmIn.size();
     QList<QPair<QString, QString>> values;
     // Where the position is unknown, the one stored from elsewhere stays.

@@ -7,13 +7,15 @@ read the clipboard from another process and read the real settings files.
 
 Environment (set by tests/e2e/CMakeLists.txt):
   HEXLORE_BIN_DIR         folder with hexlore, hexlore-help and hxlr32.bch
-  HEXLORE_SOURCE_DIR      the source tree (the main window's layout table)
+  HEXLORE_SOURCE_DIR      the source tree
   HEXLORE_SCREENSHOT_DIR  where screenshot() saves PNGs (optional)
 
 Module-level helpers (stable API):
   twips(value)                        twips -> pixels at 96 DPI
   run(args)                           subprocess.run with output captured
   wait_until(predicate, timeout, ...) polls until predicate() is truthy
+  MAIN_WINDOW_DESIGN                  the main window's controls as designed
+  MAIN_WINDOW_CAPTIONS                {caption: control} of its buttons
   main_window_controls()              {control: (left, top, width, height)} in
                                       absolute client twips
   read_settings(path) / write_settings(path, sections)
@@ -52,6 +54,8 @@ HexloreTestCase (one application folder per test; see its methods):
   add_path_recorder(name), path_recorded_calls(name),
   wait_path_recorded_calls(name, n)
   click_main(win, control), show_tab(win, index)
+                                      control: a name ("cmdEMail(0)") or a
+                                      button's caption ("Hexlore E-Mail")
   kill_pid(pid)                       ends a detached program by its pid
   wait_real_viewer(timeout)           -> (window, pid) of the real viewer showing
                                       the newsletter, killed at cleanup
@@ -97,24 +101,54 @@ def wait_until(predicate, timeout=20.0, interval=0.1, message="condition"):
         time.sleep(interval)
 
 
-# --- the main window's designed layout, read from the one table in the code
+# --- the main window as designed, written out here and not read from the
+# program's own layout table: a wrong value there must not move the clicks too.
+
+# control: (container, left, top, width, height) in twips within the container.
+MAIN_WINDOW_DESIGN = {
+    "VideoSoftElastic1": ("frmMain", 0, 0, 8220, 3885),
+    "VideoSoftElastic2": ("VideoSoftElastic1", -30, -30, 3495, 3915),
+    "cmdDone": ("VideoSoftElastic1", 780, 3450, 1785, 405),
+    "tabMain": ("VideoSoftElastic1", 3360, 0, 4875, 3885),
+    "vseTab(0)": ("tabMain", 45, 330, 4785, 3510),
+    "cmdNews(0)": ("vseTab(0)", 870, 390, 3075, 435),
+    "cmdNews(1)": ("vseTab(0)", 870, 960, 3075, 435),
+    "cmdNews(2)": ("vseTab(0)", 870, 1530, 3075, 435),
+    "cmdNews(3)": ("vseTab(0)", 870, 2130, 3075, 435),
+    "vseTab(1)": ("tabMain", 45, 330, 4785, 3510),
+    "vseTab(2)": ("vseTab(1)", 0, 0, 4785, 3510),
+    "cmdEMail(0)": ("vseTab(2)", 870, 390, 3015, 465),
+    "cmdEMail(1)": ("vseTab(2)", 870, 1020, 3015, 465),
+    "vseTab(3)": ("tabMain", 345, 330, 4785, 3510),
+    "cmdCustom(0)": ("vseTab(3)", 960, 270, 3015, 465),
+    "cmdCustom(1)": ("vseTab(3)", 960, 840, 3015, 465),
+}
+
+# The buttons by their captions, for tests that speak of what the reader sees.
+MAIN_WINDOW_CAPTIONS = {
+    "Done": "cmdDone",
+    "Start Hexlore": "cmdNews(0)",
+    "Download New Issue": "cmdNews(1)",
+    "Order/Renew Your Subscription": "cmdNews(2)",
+    "Order Hexlore Book": "cmdNews(3)",
+    "Hexlore E-Mail": "cmdEMail(0)",
+    "User Information Form": "cmdEMail(1)",
+    "Glyphbox": "cmdCustom(0)",
+    "Quillnote": "cmdCustom(1)",
+}
+
 
 def main_window_controls():
     """Absolute client positions (twips) of the main window's controls."""
-    path = os.path.join(SOURCE_DIR, "src", "mainwindow", "MainWindowLayout.h")
-    with open(path, encoding="utf-8") as f:
-        text = f.read()
-    rows = re.findall(r'\{"([^"]+)",\s*"([^"]+)",\s*(-?\d+),\s*(-?\d+),\s*(\d+),\s*(\d+),', text)
-    table = {name: (parent, int(l), int(t), int(w), int(h)) for name, parent, l, t, w, h in rows}
-
     def absolute(name):
         if name == "frmMain":
             return 0, 0
-        parent, left, top, _, _ = table[name]
+        parent, left, top, _, _ = MAIN_WINDOW_DESIGN[name]
         px, py = absolute(parent)
         return px + left, py + top
 
-    return {name: (*absolute(name), table[name][3], table[name][4]) for name in table}
+    return {name: (*absolute(name), design[3], design[4])
+            for name, design in MAIN_WINDOW_DESIGN.items()}
 
 
 # --- settings files as Qt writes them (keys and sections %-escaped)
@@ -673,6 +707,7 @@ class HexloreTestCase(unittest.TestCase):
 
     # the main window
     def click_main(self, win, control):
+        control = MAIN_WINDOW_CAPTIONS.get(control, control)
         left, top, width, height = main_window_controls()[control]
         click_twips(win, left, top, width, height)
 

@@ -79,24 +79,30 @@ class CloseBoxTest(PlacementCase):
 
 class EndingAtOnceTest(PlacementCase):
 
-    def test_done_keeps_the_stored_placement(self):
+    def test_buttons_that_end_at_once_keep_the_stored_placement(self):
         stored = {"Left": "6000", "Top": "4500", "Width": "8220", "Height": "3885"}
-        self.set_metrics(stored)
-        before = harness.file_bytes(self.metrics_file)
-        process, win = self.open_main()
-        self.assertEqual(self.outer_position(win), (400, 300))
-        # Moved by hand: that place must not be stored by Done.
-        harness.run(["xdotool", "windowmove", "--sync", str(win), "300", "200"])
-        harness.wait_until(lambda: self.outer_position(win) != (400, 300),
-                           message="the window to move")
-        self.click_main(win, "cmdDone")
-        self.assertEqual(self.wait_gone(process, timeout=10), 0)
-        self.assertEqual(harness.file_bytes(self.metrics_file), before)
+        # The download program's stand-in makes "Download New Issue" end the launcher.
+        self.add_recorder("issuegrab.exe")
+        for button in ("Done", "Download New Issue"):
+            with self.subTest(button):
+                self.set_metrics(stored)
+                before = harness.file_bytes(self.metrics_file)
+                process, win = self.open_main()
+                self.assertEqual(self.outer_position(win), (400, 300))
+                # Moved by hand: that place must not be stored on the way out.
+                harness.run(["xdotool", "windowmove", "--sync", str(win), "300", "200"])
+                harness.wait_until(lambda: self.outer_position(win) != (400, 300),
+                                   message="the window to move")
+                self.click_main(win, button)
+                self.assertEqual(self.wait_gone(process, timeout=10), 0, process.output()[1])
+                self.assertEqual(harness.file_bytes(self.metrics_file), before)
+        self.assertEqual(self.wait_recorded_calls("issuegrab.exe"), [[]])
 
 
 class StoredPlacementTest(PlacementCase):
 
     def test_unusable_placements_open_at_the_designed_place(self):
+        # The designed place is the client area's; the frame lies outside it.
         designed = harness.MAIN_DESIGNED_POS
         cases = {
             "nothing stored": None,
@@ -117,8 +123,12 @@ class StoredPlacementTest(PlacementCase):
                 if stored is not None:
                     self.set_metrics(stored)
                 process, win = self.open_main()
-                self.assertEqual(self.outer_position(win), designed)
-                self.assertEqual(harness.window_geometry(win)[2:], harness.MAIN_CLIENT_SIZE)
+                self.assertEqual(harness.window_geometry(win),
+                                 designed + harness.MAIN_CLIENT_SIZE)
+                left, _, top, _ = harness.frame_extents(win)
+                self.assertGreater(top, 0, "no frame: the test shows nothing")
+                self.assertEqual(self.outer_position(win),
+                                 (designed[0] - left, designed[1] - top))
                 process.kill()
 
     def test_usable_placements_are_restored(self):

@@ -25,14 +25,27 @@ import harness
 # The form's client area at 96 DPI (8850 x 6495 twips).
 FORM_SIZE = (590, 433)
 
-# Client pixels (left, top, width, height) of the controls the tests use.
-CONTROLS = {
-    "PrintOrder": (28, 342, 119, 23),
-    "cmdClipBoard(0)": (166, 342, 119, 23),
-    "cmdClipBoard(1)": (304, 342, 119, 23),
-    "Cancel": (444, 342, 119, 23),
-    "cmdNext(1)": (476, 132, 93, 25),
-    "EMAIL": (387, 72, 193, 25),
+# The controls the tests use, as designed: (left, top, width, height) in
+# twips of the form's client area (cmdNext(1) lies in Frame2 at 150, 1830).
+CONTROLS_TWIPS = {
+    "PrintOrder": (420, 5130, 1785, 345),
+    "cmdClipBoard(0)": (2490, 5130, 1785, 345),
+    "cmdClipBoard(1)": (4560, 5130, 1785, 345),
+    "Cancel": (6660, 5130, 1785, 345),
+    "cmdNext(1)": (150 + 6990, 1830 + 150, 1395, 375),
+    "EMAIL": (5805, 1080, 2895, 375),
+}
+
+# The same in client pixels at 96 DPI.
+CONTROLS = {name: tuple(harness.twips(v) for v in rect) for name, rect in CONTROLS_TWIPS.items()}
+
+# The buttons by their captions (access keys aside).
+CAPTIONS = {
+    "Print": "PrintOrder",
+    "Copy To Clipboard": "cmdClipBoard(0)",
+    "E-Mail Now!": "cmdClipBoard(1)",
+    "Done": "Cancel",
+    "Next >>>": "cmdNext(1)",
 }
 
 PLACEHOLDERS = {
@@ -79,7 +92,8 @@ def expected_block(**values):
 
 
 def control_centre(name, scale=1.0):
-    left, top, width, height = CONTROLS[name]
+    """Client pixels of a control's centre; name or a button's caption."""
+    left, top, width, height = CONTROLS[CAPTIONS.get(name, name)]
     return int((left + width / 2) * scale), int((top + height / 2) * scale)
 
 

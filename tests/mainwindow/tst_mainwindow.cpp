@@ -6,7 +6,6 @@
 #include "core/Twips.h"
 #include "mainwindow/IndexTab.h"
 #include "mainwindow/MainWindow.h"
-#include "mainwindow/MainWindowLayout.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,6 +39,9 @@ void TestMainWindow::initTestCase()
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
+// The window as designed, written out here rather than read from the code's
+// own layout table, so that a wrong value there cannot pass unnoticed.
+// Twips relative to the container; captions as shown.
 void TestMainWindow::controls_data()
 {
     QTest::addColumn<QString>("name");
@@ -47,10 +49,33 @@ void TestMainWindow::controls_data()
     QTest::addColumn<QRect>("twips");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("enabled");
-    for (const auto &c : layout::kControls) {
+    const struct {
+        const char *name, *container;
+        int left, top, width, height;
+        const char *caption;
+        bool enabled;
+    } design[] = {
+        {"VideoSoftElastic1", "frmMain", 0, 0, 8220, 3885, "", true},
+        {"VideoSoftElastic2", "VideoSoftElastic1", -30, -30, 3495, 3915, "", true},
+        {"cmdDone", "VideoSoftElastic1", 780, 3450, 1785, 405, "Done", true},
+        {"tabMain", "VideoSoftElastic1", 3360, 0, 4875, 3885, "", true},
+        {"vseTab(0)", "tabMain", 45, 330, 4785, 3510, "", true},
+        {"cmdNews(0)", "vseTab(0)", 870, 390, 3075, 435, "Start Hexlore", true},
+        {"cmdNews(1)", "vseTab(0)", 870, 960, 3075, 435, "Download New Issue", true},
+        {"cmdNews(2)", "vseTab(0)", 870, 1530, 3075, 435, "Order/Renew Your Subscription", true},
+        {"cmdNews(3)", "vseTab(0)", 870, 2130, 3075, 435, "Order Hexlore Book", true},
+        {"vseTab(1)", "tabMain", 45, 330, 4785, 3510, "", true},
+        {"vseTab(2)", "vseTab(1)", 0, 0, 4785, 3510, "", true},
+        {"cmdEMail(0)", "vseTab(2)", 870, 390, 3015, 465, "Hexlore E-Mail", true},
+        {"cmdEMail(1)", "vseTab(2)", 870, 1020, 3015, 465, "User Information Form", true},
+        {"vseTab(3)", "tabMain", 345, 330, 4785, 3510, "", true},
+        {"cmdCustom(0)", "vseTab(3)", 960, 270, 3015, 465, "Glyphbox", false},
+        {"cmdCustom(1)", "vseTab(3)", 960, 840, 3015, 465, "Quillnote", false},
+    };
+    for (const auto &c : design) {
         QTest::newRow(c.name) << QString::fromUtf8(c.name) << QString::fromUtf8(c.container)
                               << QRect(c.left, c.top, c.width, c.height)
-                              << (c.caption ? QString::fromUtf8(c.caption) : QString()) << c.enabled;
+                              << QString::fromUtf8(c.caption) << c.enabled;
     }
 }
 
@@ -68,7 +93,10 @@ void TestMainWindow::controls()
                        TwipsToPixels(twips.width()), TwipsToPixels(twips.height()));
     QCOMPARE(control->geometry(), pixels);
     QCOMPARE(control->isEnabled(), enabled);
-    if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+    auto *button = qobject_cast<QAbstractButton *>(control);
+    // Exactly the controls with a caption are buttons.
+    QCOMPARE(button != nullptr, !caption.isEmpty());
+    if (button) {
         QCOMPARE(button->text(), caption);
         // Every caption fits its button at the designed font.
         QVERIFY2(button->fontMetrics().horizontalAdvance(caption) < button->width() - 8,
@@ -88,7 +116,8 @@ void TestMainWindow::windowFrame()
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     // A tool window has no taskbar entry.
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
-    QCOMPARE(m_window->pos(), QPoint(124, 152));
+    // Nothing stored: the client area at the designed place, 1860 x 2280 twips.
+    QCOMPARE(m_window->geometry(), QRect(124, 152, 548, 259));
 }
 
 void TestMainWindow::tabs()
