@@ -1,8 +1,8 @@
 #include "core/Messages.h"
 
 #include "core/EndProgram.h"
+#include "core/SettingKeys.h"
 
-#include <QCoreApplication>
 #include <cstdio>
 
 namespace hexlore {
@@ -31,10 +31,8 @@ void ReportMessage(MessageIcon icon, const QString &title, const QString &text)
 
 void RunTimeError(int number, const QString &text)
 {
-    const QString title = QCoreApplication::applicationName().isEmpty()
-                              ? QStringLiteral("Hexlore")
-                              : QCoreApplication::applicationName();
-    ReportMessage(MessageIcon::Critical, title,
+    // Under the program's title, whatever the process was named.
+    ReportMessage(MessageIcon::Critical, QString(keys::kAppTitle),
                   QStringLiteral("Run-time error '%1':\n\n%2").arg(number).arg(text));
     EndProgram(1);
 }
