@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace hexlore {
 
@@ -32,12 +33,19 @@ void CenterForm(QWidget &frm)
     if (!screen)
         return;
     const QRect area = screen->geometry();
-    // The outer size once the window manager has framed it, the client size before.
-    const QSize outer = frm.isVisible() ? frm.frameGeometry().size() : frm.size();
+    // The outer size once the window manager has framed it, the client size
+    // before. Asked of the native window: the widget keeps the frame's size
+    // from whenever it first asked, which may be before the frame existed.
+    QWindow *window = frm.isVisible() ? frm.windowHandle() : nullptr;
+    const QSize outer = window ? window->frameGeometry().size() : frm.size();
     const QSize screenTwips(qRound(PixelsToTwips(area.width())), qRound(PixelsToTwips(area.height())));
     const QSize formTwips(qRound(PixelsToTwips(outer.width())), qRound(PixelsToTwips(outer.height())));
     const QPoint at = CenteredPosition(screenTwips, formTwips);
-    frm.move(area.topLeft() + QPoint(TwipsToPixels(at.x()), TwipsToPixels(at.y())));
+    const QPoint topLeft = area.topLeft() + QPoint(TwipsToPixels(at.x()), TwipsToPixels(at.y()));
+    if (window)
+        window->setFramePosition(topLeft);
+    else
+        frm.move(topLeft);
 }
 
 } // namespace hexlore

@@ -13,7 +13,8 @@ namespace hexlore {
 QPoint CenteredPosition(QSize screenTwips, QSize formTwips);
 
 // Moves a normal (neither minimised nor maximised) window to the middle of the
-// primary screen, keeping its size.
+// primary screen, keeping its size. A shown window is centred with its frame,
+// as far as the window manager has told its size yet.
 void CenterForm(QWidget &frm);
 
 } // namespace hexlore

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 namespace hexlore {
 
@@ -367,6 +368,25 @@ void UserInfo::showEvent(QShowEvent *event)
 void UserInfo::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
+    Form_Resize();
+}
+
+bool UserInfo::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    // Both come once the window manager has framed the form.
+    if (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate)
+        centreOnceFramed();
+    return handled;
+}
+
+void UserInfo::centreOnceFramed()
+{
+    if (m_centredFramed || !isVisible() || !windowHandle())
+        return;
+    if (windowHandle()->frameMargins().isNull())
+        return;
+    m_centredFramed = true;
     Form_Resize();
 }
 

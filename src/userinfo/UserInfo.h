@@ -78,6 +78,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void buildControls();
@@ -99,7 +100,12 @@ private:
     void showPrintError(const QString &reason);
     void storeSent();
 
+    // A window manager frames the form only after it is shown: the first
+    // centring knows just the client area, so it is centred again once.
+    void centreOnceFramed();
+
     bool m_shownOnce = false;
+    bool m_centredFramed = false;
 };
 
 } // namespace hexlore
