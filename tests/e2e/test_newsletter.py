@@ -89,18 +89,97 @@ class StartHexloreTest(NewsletterCase):
                                      {"UserInfo": {"Sent": "1"}, "Settings": after},
                                      "run %d" % number)
 
+    def click_timed(self, win, control):
+        """Clicks a control; (before, after): the click happened in between."""
+        left, top, width, height = harness.main_window_controls()[control]
+        x, y, _, _ = harness.window_geometry(win)
+        harness.move_pointer(x + harness.twips(left + width / 2), y + harness.twips(top + height / 2))
+        before = time.monotonic()
+        harness.run(["xdotool", "click", "1"])
+        return before, time.monotonic()
+
+    def wait_hidden(self, win, timeout=30):
+        """Polls until win is no longer shown: (still shown at, gone by).
+
+        The window was still shown after the first time and was gone before
+        the second, whatever the load on the machine delays.
+        """
+        shown_at = time.monotonic()
+        deadline = shown_at + timeout
+        while True:
+            asked = time.monotonic()
+            viewable = harness.is_viewable(win)
+            answered = time.monotonic()
+            if not viewable:
+                return shown_at, answered
+            shown_at = asked
+            self.assertLess(answered, deadline, "the window stayed up")
+            time.sleep(0.02)
+
     def test_waits_frozen_then_ends(self):
         process, win = self.start_main()
-        clicked = time.monotonic()
-        self.click_main(win, "cmdNews(0)")
+        harness.wait_painted(win)
+        click_from, click_to = self.click_timed(win, "cmdNews(0)")
         self.wait_recorded_calls(VIEWER)
         # The viewer has been asked; the launcher lingers with its window up.
-        harness.wait_until(lambda: time.monotonic() - clicked >= 2, timeout=5)
+        harness.wait_until(lambda: time.monotonic() - click_to >= 2, timeout=5)
         self.assertTrue(process.running(), "the launcher ended without waiting")
         self.assertTrue(harness.is_viewable(win))
+        shown_at, gone_by = self.wait_hidden(win)
         self.assertEqual(self.wait_gone(process, timeout=15), 0)
-        self.assertGreaterEqual(time.monotonic() - clicked, 4.5)
         self.assertEqual(harness.search_windows(MAIN_TITLE), [])
+        # The wait ends between 4.5 and 7 seconds after the click. Measured
+        # from outside, the end lies between the last time the window was seen
+        # and the first time it was missed; the click between the moments
+        # before and after it was sent. Only a wait surely outside the bounds
+        # fails, so a busy machine cannot make this fail, only less sharp.
+        longest = gone_by - click_from
+        shortest = shown_at - click_to
+        self.assertGreaterEqual(longest, 4.5, "the wait ended too soon")
+        self.assertLessEqual(shortest, 7.0, "the wait ended too late")
+
+    def recorder_running(self, name):
+        """True while a start of the stand-in name is still running."""
+        path = os.path.join(self.app_dir, name).encode()
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open(os.path.join("/proc", pid, "cmdline"), "rb") as f:
+                    if path in f.read().split(b"\0"):
+                        return True
+            except OSError:
+                continue
+        return False
+
+    def test_clicks_during_the_wait_are_never_acted_on(self):
+        self.add_recorder("issuegrab.exe")
+        # Each of these would start a program if it were acted on.
+        during = ("Order/Renew Your Subscription", "Order Hexlore Book", "Start Hexlore",
+                  "Download New Issue")
+        for attempt in range(3):
+            self.reset_settings({})
+            process, win = self.start_main()
+            self.click_main(win, "Start Hexlore")
+            # Once the viewer has been asked, the launcher is in its wait.
+            self.wait_recorded_calls(VIEWER)
+            for control in during:
+                self.click_main(win, control)
+            # The clicks reached the server while the window was still up, so
+            # during the wait; on a very slow machine they may come late.
+            frozen = harness.is_viewable(win)
+            self.assertEqual(self.wait_gone(process, timeout=20), 0, process.output()[1])
+            if frozen:
+                break
+        self.assertTrue(frozen, "the clicks never came within the wait")
+        # Every program the launcher started has been started by the time it ends.
+        harness.wait_until(lambda: not self.recorder_running(VIEWER) and
+                           not self.recorder_running("issuegrab.exe"),
+                           message="the started stand-ins to finish")
+        self.assertEqual(self.recorded_calls(VIEWER), [self.viewer_call(win, 1107)])
+        self.assertEqual(self.recorded_calls("issuegrab.exe"), [])
+        self.assertEqual(self.publisher_settings(),
+                         {"UserInfo": {"Sent": "1"}, "Settings": {"ReadNewIssue": "1"}})
 
     def test_placement_is_not_stored(self):
         stored = {"Left": "3000", "Top": "1500", "Width": "8220", "Height": "3885"}
@@ -156,9 +235,12 @@ class DownloadTest(NewsletterCase):
 
     def test_download_program_absent_nothing_happens(self):
         path = os.path.join(self.app_dir, "issuegrab.exe")
-        for name in ("missing", "a folder of that name"):
+        for name in ("missing", "a name that differs only in case", "a folder of that name"):
             with self.subTest(name):
+                if name == "a name that differs only in case":
+                    self.add_recorder("IssueGrab.exe")
                 if name == "a folder of that name":
+                    os.unlink(os.path.join(self.app_dir, "IssueGrab.exe"))
                     os.makedirs(path)
                 self.clear_recorded_calls(VIEWER)
                 monitor = self.watch_maps()
@@ -170,6 +252,7 @@ class DownloadTest(NewsletterCase):
                 self.wait_recorded_calls(VIEWER)
                 self.assertTrue(process.running())
                 self.assertEqual(monitor.mapped(), [win])
+                self.assertEqual(self.recorded_calls("IssueGrab.exe"), [])
                 process.kill()
                 monitor.stop()
 
