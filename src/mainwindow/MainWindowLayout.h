@@ -1,7 +1,8 @@
 #pragma once
 
 // The main window as designed, in twips relative to each control's container.
-// The window, the widget test and the end-to-end tests all read this one table.
+// The window reads this table; the tests hold the designed values themselves,
+// so that a wrong value here shows.
 namespace hexlore::layout {
 
 struct ControlSpec {

@@ -24,7 +24,8 @@
 // answers it with OK, so a case that ends the program can be checked too.
 using namespace hexlore;
 
-namespace {
+namespace
+{
 
 constexpr char kScenarioVariable[] = "HEXLORE_MESSAGES_SCENARIO";
 
@@ -215,25 +216,32 @@ void TestMessages::messageBoxes_data()
     // name an unreadable settings file was kept under.
     QTest::addColumn<QStringList>("expected");
 
-    const QString viewer = QStringLiteral("The help viewer %APP%/hexlore-help could not be started: "
-                                          "the file does not exist.");
+    const QString viewer =
+        QStringLiteral("The help viewer %APP%/hexlore-help could not be started: "
+                       "the file does not exist.");
     const QString viewerBox = record(QStringLiteral("Warning"), QStringLiteral("Hexlore"), viewer);
     QTest::newRow("first run asks for the User Information")
-        << "first run" << "main" << QStringList{kInfoWanted, kFormShown, kReturned};
+        << "first run"
+        << "main" << QStringList{kInfoWanted, kFormShown, kReturned};
     QTest::newRow("Start Hexlore, no help viewer")
-        << "sent" << "main:cmdNews(0)" << QStringList{viewerBox, kReturned};
+        << "sent"
+        << "main:cmdNews(0)" << QStringList{viewerBox, kReturned};
     QTest::newRow("Order/Renew Your Subscription, no help viewer")
-        << "sent" << "main:cmdNews(2)" << QStringList{viewerBox, kReturned};
+        << "sent"
+        << "main:cmdNews(2)" << QStringList{viewerBox, kReturned};
     QTest::newRow("Order Hexlore Book, no help viewer")
-        << "sent" << "main:cmdNews(3)" << QStringList{viewerBox, kReturned};
+        << "sent"
+        << "main:cmdNews(3)" << QStringList{viewerBox, kReturned};
     QTest::newRow("Hexlore E-Mail, no mail program")
-        << "sent" << "main:cmdEMail(0)"
+        << "sent"
+        << "main:cmdEMail(0)"
         << QStringList{record(QStringLiteral("Warning"), QStringLiteral("Hexlore"),
                               QStringLiteral("The mail program %APP%/zozediza-32.exe could not be "
                                              "started: the file does not exist.")),
                        kReturned};
     QTest::newRow("E-Mail Now!, no mail program")
-        << "sent" << "form:cmdClipBoard(1)"
+        << "sent"
+        << "form:cmdClipBoard(1)"
         << QStringList{record(QStringLiteral("Warning"), QStringLiteral("Hexlore"),
                               QStringLiteral("The mail program zozediza-32.exe could not be "
                                              "started: the file does not exist.\n\n"
@@ -242,14 +250,16 @@ void TestMessages::messageBoxes_data()
                                              "into a message to info@hexlore.example.")),
                        kReturned};
     QTest::newRow("Print, no print system")
-        << "sent" << "form:PrintOrder"
+        << "sent"
+        << "form:PrintOrder"
         << QStringList{record(QStringLiteral("Warning"),
                               QStringLiteral("Unable To Print, Please Check Your Printer"),
                               QStringLiteral("No printers are installed, or the print system is "
                                              "not running.")),
                        kReturned};
     QTest::newRow("settings file unreadable at start")
-        << "unreadable" << "main"
+        << "unreadable"
+        << "main"
         << QStringList{record(QStringLiteral("Warning"), QStringLiteral("Hexlore"),
                               QStringLiteral("The settings file %CONFIG%/Brindlecote/Hexlore.conf "
                                              "could not be read. It has been kept as %ASIDE% and a "
@@ -257,7 +267,8 @@ void TestMessages::messageBoxes_data()
                        // What it held is gone for this run: a first run.
                        kInfoWanted, kFormShown, kReturned};
     QTest::newRow("settings cannot be saved")
-        << "unwritable" << "form:cmdClipBoard(0)"
+        << "unwritable"
+        << "form:cmdClipBoard(0)"
         << QStringList{record(QStringLiteral("Warning"), QStringLiteral("Hexlore"),
                               QStringLiteral("Hexlore could not save its settings to "
                                              "%CONFIG%/Brindlecote/Hexlore.conf: the file or its "
