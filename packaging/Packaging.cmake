@@ -104,7 +104,12 @@ a sample issue. The launcher opens the newsletter at the newest message or
 issue, opens the subscription and book order forms, and keeps the reader's
 contact details in a User Information form that can be printed or copied as
 a text block.")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# CPack's own dependency scan would also add postinst and postrm scripts that
+# run ldconfig, for the private viewer module; DebianBinaries.cmake runs
+# dpkg-shlibdeps instead (and strips what Debian's tools strip).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_PRE_BUILD_SCRIPTS "${_hexlore_pkg_dir}/DebianBinaries.cmake")
+set(CPACK_HEXLORE_OBJCOPY "${CMAKE_OBJCOPY}")
 # Loaded as plugins, so dpkg-shlibdeps cannot see them: the help engine opens
 # the newsletter through Qt's SQLite driver. The X11 platform plugin ships in
 # libqt6gui6 on Debian 12, which shlibdeps already finds.
