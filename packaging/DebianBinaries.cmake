@@ -8,7 +8,9 @@
 # ldconfig has nothing to do with it. The scan stays off, and this script
 # does the part of it we want, as Debian's dh_strip and dh_shlibdeps would:
 #  - every ELF file loses its .comment and .note sections (the compiler's
-#    version strings; the build id, in .note.gnu.build-id, stays);
+#    version strings; the build id, in .note.gnu.build-id, stays) and, with
+#    CPACK_STRIP_FILES, its symbols: CMake strips installed targets only, not
+#    executables installed as plain files;
 #  - dpkg-shlibdeps names the packages they link against, which are added
 #    to CPACK_DEBIAN_PACKAGE_DEPENDS after the ones given there.
 
@@ -31,9 +33,13 @@ if(NOT _hexlore_elf_files)
   return()
 endif()
 
+set(_hexlore_objcopy_options --remove-section=.comment --remove-section=.note)
+if(CPACK_STRIP_FILES)
+  list(PREPEND _hexlore_objcopy_options --strip-unneeded)
+endif()
 foreach(_hexlore_file IN LISTS _hexlore_elf_files)
   execute_process(
-    COMMAND "${CPACK_HEXLORE_OBJCOPY}" --remove-section=.comment --remove-section=.note "${_hexlore_file}"
+    COMMAND "${CPACK_HEXLORE_OBJCOPY}" ${_hexlore_objcopy_options} "${_hexlore_file}"
     RESULT_VARIABLE _hexlore_result
     ERROR_VARIABLE _hexlore_error)
   if(NOT _hexlore_result EQUAL 0)
