@@ -1,9 +1,9 @@
 // Baseline for the launcher's start: the least a Qt Widgets program does to
 // show one fixed-size window of the launcher's size and kind.
 //   hexlore-bench-window [--text]
-// --text also shows one line of text, for an informational figure: a window
+// --text also shows one line of text, the launcher's baseline: a window
 // without text never starts the font system, which any window with captions
-// must.
+// must, so the text-free window is shown for information only.
 #include "core/FirstPaintProbe.h"
 
 #include <QApplication>

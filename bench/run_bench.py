@@ -28,6 +28,14 @@ TOPIC = 1107
 # the page and so causes a paint.
 FORWARD_TOPICS = (1108, 1107)
 
+# Targets, as the largest ratio A/B that passes (see bench/README.md).
+# Launcher against a window with one caption, for wall time and peak RSS.
+LAUNCHER_TARGET = 1.10
+# Viewer to its topic against a bare QTextBrowser showing the same page.
+VIEWER_TARGET = 1.2
+# A request handed to the running viewer against the viewer's cold start.
+FORWARD_TARGET = 0.2
+
 
 class BenchError(Exception):
     pass
@@ -444,8 +452,8 @@ def main():
     parser.add_argument("--warmup", type=int, default=2, help="pairs run first and discarded")
     parser.add_argument("--platforms", default="xcb,offscreen",
                         help="comma-separated: xcb (under a private Xvfb), offscreen")
-    parser.add_argument("--only", default="launcher,launcher-text,viewer,forwarded,idle",
-                        help="comma-separated subset of launcher,launcher-text,viewer,"
+    parser.add_argument("--only", default="launcher,launcher-bare,viewer,forwarded,idle",
+                        help="comma-separated subset of launcher,launcher-bare,viewer,"
                              "forwarded,idle")
     parser.add_argument("--idle-seconds", type=float, default=10)
     parser.add_argument("--settle", type=float, default=2,
@@ -476,16 +484,22 @@ def main():
             label = "Xvfb" if platform == "xcb" else platform
             if "launcher" in only:
                 progress("launcher start, %s" % label)
-                t = Figure("Launcher start, wall", "ms", "hexlore", "bare window", 1.15, label)
-                m = Figure("Launcher start, peak RSS", "MiB", "hexlore", "bare window", 1.15, label)
-                measure_pairs(setup, platform, display, "launcher", "window", t, m)
-                figures += [t, m]
-            if "launcher-text" in only:
-                progress("launcher start against a window with text, %s" % label)
-                t = Figure("Launcher start, wall", "ms", "hexlore", "bare window with text", None, label)
-                m = Figure("Launcher start, peak RSS", "MiB", "hexlore", "bare window with text",
-                           None, label)
+                t = Figure("Launcher start, wall", "ms", "hexlore", "bare window with caption",
+                           LAUNCHER_TARGET, label)
+                m = Figure("Launcher start, peak RSS", "MiB", "hexlore", "bare window with caption",
+                           LAUNCHER_TARGET, label)
                 measure_pairs(setup, platform, display, "launcher", "window-text", t, m)
+                figures += [t, m]
+            if "launcher-bare" in only:
+                # Information only: a window without text never starts the
+                # font system, so it is no fair baseline for a program with
+                # captions.
+                progress("launcher start against a window without text, %s" % label)
+                t = Figure("Launcher start, wall", "ms", "hexlore", "bare window without text",
+                           None, label)
+                m = Figure("Launcher start, peak RSS", "MiB", "hexlore", "bare window without text",
+                           None, label)
+                measure_pairs(setup, platform, display, "launcher", "window", t, m)
                 figures += [t, m]
 
             viewer_ok = True
@@ -501,7 +515,7 @@ def main():
             if viewer_ok and "viewer" in only:
                 progress("viewer start, %s" % label)
                 t = Figure("Viewer start to topic %d, wall" % TOPIC, "ms", "hexlore-help",
-                           "bare QTextBrowser", 1.3, label)
+                           "bare QTextBrowser", VIEWER_TARGET, label)
                 m = Figure("Viewer start, peak RSS", "MiB", "hexlore-help",
                            "bare QTextBrowser", None, label)
                 measure_pairs(setup, platform, display, "viewer", "browser", t, m)
@@ -509,7 +523,7 @@ def main():
             if viewer_ok and "forwarded" in only:
                 progress("forwarded request, %s" % label)
                 f = Figure("Forwarded request, wall", "ms", "second start to paint",
-                           "viewer cold start", 0.3, label)
+                           "viewer cold start", FORWARD_TARGET, label)
                 measure_forwarded(setup, platform, display, f)
                 figures.append(f)
             idle_programs.append(("launcher", [setup.launcher], platform, label, display))

@@ -56,6 +56,28 @@ install(FILES "${_hexlore_images}/hexlore.svg"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
         RENAME "${HEXLORE_APP_ID}.svg")
 
+# Manual page, licence (the machine-readable form Debian reads) and change
+# log. The man page and the change log are installed compressed, as Debian
+# wants them; gzip -n leaves out name and time, so the package is the same
+# on every build.
+set(_hexlore_gz_dir "${CMAKE_CURRENT_BINARY_DIR}/packaging")
+set(_hexlore_gz_files "")
+foreach(_hexlore_doc hexlore.1 changelog)
+  set(_hexlore_gz "${_hexlore_gz_dir}/${_hexlore_doc}.gz")
+  add_custom_command(
+    OUTPUT "${_hexlore_gz}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${_hexlore_pkg_dir}/${_hexlore_doc}" "${_hexlore_gz_dir}/${_hexlore_doc}"
+    COMMAND gzip -9nf "${_hexlore_gz_dir}/${_hexlore_doc}"
+    DEPENDS "${_hexlore_pkg_dir}/${_hexlore_doc}"
+    COMMENT "Compressing ${_hexlore_doc}"
+    VERBATIM)
+  list(APPEND _hexlore_gz_files "${_hexlore_gz}")
+endforeach()
+add_custom_target(hexlore-docs ALL DEPENDS ${_hexlore_gz_files})
+install(FILES "${_hexlore_gz_dir}/hexlore.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${_hexlore_pkg_dir}/copyright" "${_hexlore_gz_dir}/changelog.gz"
+        DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
 # --- Debian package -------------------------------------------------------
 
 set(CPACK_GENERATOR "DEB")
@@ -82,7 +104,12 @@ a sample issue. The launcher opens the newsletter at the newest message or
 issue, opens the subscription and book order forms, and keeps the reader's
 contact details in a User Information form that can be printed or copied as
 a text block.")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# CPack's own dependency scan would also add postinst and postrm scripts that
+# run ldconfig, for the private viewer module; DebianBinaries.cmake runs
+# dpkg-shlibdeps instead (and strips what Debian's tools strip).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_PRE_BUILD_SCRIPTS "${_hexlore_pkg_dir}/DebianBinaries.cmake")
+set(CPACK_HEXLORE_OBJCOPY "${CMAKE_OBJCOPY}")
 # Loaded as plugins, so dpkg-shlibdeps cannot see them: the help engine opens
 # the newsletter through Qt's SQLite driver. The X11 platform plugin ships in
 # libqt6gui6 on Debian 12, which shlibdeps already finds.

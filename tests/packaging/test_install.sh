@@ -28,9 +28,12 @@ usr/lib/hexlore/hexlore-help
 usr/lib/hexlore/hxlr32.bch
 usr/lib/hexlore/libhexlore-help-viewer.so
 usr/share/applications/$APP_ID.desktop
+usr/share/doc/hexlore/changelog.gz
+usr/share/doc/hexlore/copyright
 usr/share/icons/hicolor/32x32/apps/$APP_ID.png
 usr/share/icons/hicolor/64x64/apps/$APP_ID.png
 usr/share/icons/hicolor/scalable/apps/$APP_ID.svg
+usr/share/man/man1/hexlore.1.gz
 usr/share/metainfo/$APP_ID.metainfo.xml"
 actual=$(cd "$stage" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual" = "$expected" ] ||

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a finished build and holds it to Debian's
+# own checks: lintian with no error and no warning, no maintainer scripts
+# (the viewer module is private, so there is nothing for ldconfig to do), a
+# change log whose newest entry is the package's version, and a manual page
+# that man renders without a warning. Needs no root; installs nothing.
+# Usage: test_lintian.sh BUILD_DIR VERSION
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=common.sh
+. "$here/common.sh"
+
+[ $# -eq 2 ] || fail "usage: $0 BUILD_DIR VERSION"
+HEXLORE_BUILD_DIR=$(realpath "$1")
+version=$2
+
+for tool in lintian cpack dpkg-deb dpkg-parsechangelog man; do
+    command -v "$tool" >/dev/null ||
+        fail "$tool is not installed (bash scripts/install-deps.sh all installs what the tests need)"
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+step "cpack builds the package"
+# As in test_deb.sh: -B keeps CPack's files out of the build tree, and naming
+# Ninja skips the Makefile generator's serial up-to-date check of every target.
+cpack --config "$HEXLORE_BUILD_DIR/CPackConfig.cmake" -G DEB -B "$work/package" \
+      -D CPACK_CMAKE_GENERATOR=Ninja >"$work/cpack.log" 2>&1 ||
+    fail "cpack failed: $(cat "$work/cpack.log")"
+debs=("$work"/package/*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    fail "cpack made no single .deb: $(ls "$work/package")"
+fi
+deb=${debs[0]}
+
+step "control archive: no maintainer scripts, no triggers"
+members=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | LC_ALL=C sort)
+[ "$members" = "$(printf 'control\nmd5sums')" ] ||
+    fail "the control archive should hold only control and md5sums, it holds: ${members//$'\n'/ }"
+
+step "documentation files"
+extract=$work/extract
+dpkg-deb -x "$deb" "$extract"
+doc=$extract/usr/share/doc/hexlore
+[ -f "$doc/copyright" ] || fail "usr/share/doc/hexlore/copyright is missing"
+head -n 1 "$doc/copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "usr/share/doc/hexlore/copyright is not in the machine-readable format"
+[ -f "$doc/changelog.gz" ] || fail "usr/share/doc/hexlore/changelog.gz is missing"
+gzip -dc "$doc/changelog.gz" >"$work/changelog"
+changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
+[ "$changelog_version" = "$version" ] ||
+    fail "the change log's newest entry is $changelog_version, the package is $version: add an entry to packaging/changelog"
+man_page=$extract/usr/share/man/man1/hexlore.1.gz
+[ -f "$man_page" ] || fail "usr/share/man/man1/hexlore.1.gz is missing"
+out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 "$man_page" 2>&1 >/dev/null) ||
+    fail "man cannot render hexlore.1: $out"
+[ -z "$out" ] || fail "man warns about hexlore.1: $out"
+
+step "lintian"
+# Everything lintian says is shown, informational, pedantic and experimental
+# notes too; errors and warnings fail the test.
+lintian --display-info --pedantic --display-experimental --fail-on none --tag-display-limit 0 \
+        "$deb" >"$work/lintian.txt" 2>&1 ||
+    fail "lintian could not check the package: $(cat "$work/lintian.txt")"
+cat "$work/lintian.txt"
+if grep -E '^[EW]: ' "$work/lintian.txt" >"$work/lintian-fail.txt"; then
+    fail "lintian reports errors or warnings:
+$(cat "$work/lintian-fail.txt")"
+fi
+
+echo "PASS"
