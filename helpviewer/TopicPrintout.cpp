@@ -21,6 +21,7 @@ namespace
 
 // Margins of the printout until the reader chooses others.
 constexpr qreal kMarginMm = 20;
+constexpr qreal kLeastPointSize = 10;
 // The title above and the page number below the text: small, grey, and
 // apart from the text by a rule and a gap.
 constexpr qreal kBandPointSize = 9;
@@ -173,11 +174,11 @@ std::unique_ptr<QTextDocument> TopicPrintout::snapshot(const QTextDocument *page
         }
     }
     // Paper is read at the desktop's usual text size, whatever the zoom on
-    // screen (which enlarges the page's default font), as web browsers do.
+    // screen (which enlarges the page's default font), as web browsers do;
+    // but no smaller than a book's.
     QFont font = copy->defaultFont();
-    const QFont usual = QGuiApplication::font();
-    if (usual.pointSizeF() > 0)
-        font.setPointSizeF(usual.pointSizeF());
+    const qreal usual = QGuiApplication::font().pointSizeF();
+    font.setPointSizeF(qMax(usual, kLeastPointSize));
     copy->setDefaultFont(font);
     return copy;
 }
