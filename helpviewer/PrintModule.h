@@ -11,8 +11,7 @@ class QString;
 class QTextDocument;
 class QWidget;
 
-namespace printmodule
-{
+namespace printmodule {
 
 inline constexpr char kFileName[] = "libhexlore-help-print.so";
 inline constexpr char kEntry[] = "hexlore_help_print_functions";

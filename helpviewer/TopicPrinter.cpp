@@ -9,8 +9,7 @@
 
 #include <dlfcn.h>
 
-namespace
-{
+namespace {
 
 QString tr(const char *text)
 {

@@ -16,8 +16,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-namespace
-{
+namespace {
 
 // Margins of the printout until the reader chooses others.
 constexpr qreal kMarginMm = 20;

@@ -20,8 +20,7 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 
 const QString kSample = QStringLiteral(SAMPLE_HELP_FILE);
 // The printer's margins in the tests, in PDF points.
