@@ -14,6 +14,7 @@ test_pkgs=(
   openbox dbus dbus-x11 xfce4-settings
   cups cups-client cups-bsd printer-driver-cups-pdf
   fonts-dejavu-core
+  xdg-utils
 )
 extra_pkgs=(
   clang libclang-rt-14-dev
