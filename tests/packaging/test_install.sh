@@ -27,6 +27,8 @@ usr/lib/hexlore/hexlore
 usr/lib/hexlore/hexlore-help
 usr/lib/hexlore/hxlr32.bch
 usr/lib/hexlore/libhexlore-help-viewer.so
+usr/lib/hexlore/libhexlore-mail-messages.so
+usr/lib/hexlore/zozediza-32.exe
 usr/share/applications/$APP_ID.desktop
 usr/share/icons/hicolor/32x32/apps/$APP_ID.png
 usr/share/icons/hicolor/64x64/apps/$APP_ID.png
