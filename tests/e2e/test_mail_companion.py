@@ -371,9 +371,26 @@ class WaylandTest(wayland.KeyboardCase):
         harness.wait_until(lambda: self.keyboard_events(process).count("enter") > entered
                            and self.keyboard_events(process)[-1] == "enter",
                            30, 0.2, "the keyboard to come back to the form")
-        self.press("alt+d")
-        self.assertEqual(self.wait_gone(process), 0)
+        self.assertEqual(self.press_until_gone(process, "alt+d"), 0)
         self.assert_quiet(process, "the form")
+
+    def press_until_gone(self, process, key):
+        """Presses key until the program ends; its exit status. Qt makes a
+        window active a moment after the keyboard has entered it, and takes
+        keys only then."""
+        def gone():
+            self.press(key)
+            try:
+                return self.wait_gone(process, timeout=3) is not None
+            except AssertionError:
+                return False
+        try:
+            harness.wait_until(gone, 30, 0, "%s to end the program" % key)
+        except AssertionError:
+            raise AssertionError("%s did not end the program; keyboard: %s; windows: %s; %s" % (
+                key, self.keyboard_events(process), self.weston.toplevels(),
+                wayland.own_lines(process.stderr())[-20:])) from None
+        return process.popen.returncode
 
     @staticmethod
     def keyboard_events(process):
@@ -387,8 +404,7 @@ class WaylandTest(wayland.KeyboardCase):
         harness.wait_until(lambda: self.keyboard_events(process).count("enter") >= 2
                            and self.keyboard_events(process)[-1] == "enter",
                            30, 0.2, "the keyboard to enter the message box")
-        self.press("Return")
-        self.assertEqual(self.wait_gone(process), NO_USER_INFO)
+        self.assertEqual(self.press_until_gone(process, "Return"), NO_USER_INFO)
         self.assertEqual(self.path_recorded_calls("xdg-email"), [])
 
 
