@@ -17,7 +17,7 @@ import urllib.parse
 import harness
 import test_wayland as wayland
 import userinfo_support as ui
-from harness import HexloreTestCase, MAIN_TITLE
+from harness import HexloreTestCase
 
 MAIL = "zozediza-32.exe"
 MESSAGES_MODULE = "libhexlore-mail-messages.so"
