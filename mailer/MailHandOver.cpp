@@ -42,8 +42,9 @@ void reportHandOver()
     std::fflush(stderr);
 }
 
-// False when the process is still running after timeoutMs; it is then left
-// to run. Without pidfd (kernels before 5.3) it waits as long as it runs.
+// False when the process is still running after timeoutMs (it is then left
+// to run) or cannot be waited for. Without pidfd (kernels before 5.3) it
+// waits as long as the process runs.
 bool waitForExit(pid_t pid, int timeoutMs, int *status)
 {
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
@@ -71,6 +72,7 @@ HandOverResult HandOverToMailProgram(const QByteArray &mailtoUri)
     char program[] = "xdg-email";
     QByteArray uri = mailtoUri;
     char *argv[] = {program, uri.data(), nullptr};
+    // Found on PATH, as a desktop's own tools are.
     pid_t pid = 0;
     const int error = posix_spawnp(&pid, kXdgEmail, nullptr, nullptr, argv, environ);
     if (error == ENOENT)
