@@ -27,15 +27,10 @@ std::string executableFolder(const char *argv0)
 
 } // namespace
 
-void ShowMailMessage(const MailMessage &message, const char *argv0)
-{
-    const QByteArray title = message.title.toUtf8();
-    const QByteArray text = message.text.toUtf8();
-    std::fprintf(stderr, "zozediza-32.exe: %s\n", text.constData());
-    std::fflush(stderr);
-    if (AvailableDisplay() != DisplayKind::Visible)
-        return;
+namespace {
 
+void showMessageBox(const QByteArray &title, const QByteArray &text, const char *argv0)
+{
     const std::string module = executableFolder(argv0) + '/' + kMessageModule;
     void *messages = dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!messages) {
@@ -50,6 +45,20 @@ void ShowMailMessage(const MailMessage &message, const char *argv0)
         return;
     }
     entry(argv0, title.constData(), text.constData());
+}
+
+} // namespace
+
+void ShowMailMessage(const MailMessage &message, const char *argv0, int exitCode)
+{
+    const QByteArray text = message.text.toUtf8();
+    std::fprintf(stderr, "zozediza-32.exe: %s\n", text.constData());
+    std::fflush(stderr);
+    if (AvailableDisplay() == DisplayKind::Visible)
+        showMessageBox(message.title.toUtf8(), text, argv0);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(exitCode);
 }
 
 } // namespace hexlore::mailer

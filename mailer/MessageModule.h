@@ -10,6 +10,8 @@ struct MailMessage;
 // links Qt Widgets; this program loads it only here, so a start that ends
 // well never pays for Widgets. No QGuiApplication may exist when it is
 // called: the module makes the QApplication that message boxes need.
-void ShowMailMessage(const MailMessage &message, const char *argv0);
+// Ends the process with exitCode once the reader has seen the message,
+// without the teardown of the application object the box needed.
+[[noreturn]] void ShowMailMessage(const MailMessage &message, const char *argv0, int exitCode);
 
 } // namespace hexlore::mailer

@@ -34,8 +34,7 @@ int sendMessage(const QString &subject, const QString &body, bool userInfo, cons
         HandOverToMailProgram(MailtoUri(hexlore::publisher::kEmail, subject, body));
     if (result.handedOver)
         return kExitHandedOver;
-    ShowMailMessage(NoMailProgramMessage(result.reason, userInfo), argv0);
-    return kExitNoMailProgram;
+    ShowMailMessage(NoMailProgramMessage(result.reason, userInfo), argv0, kExitNoMailProgram);
 }
 
 QString readClipboard(const char *argv0)
@@ -60,8 +59,7 @@ int main(int argc, char *argv[])
     case MailCommand::NewMessage:
         return sendMessage(QStringLiteral("Hexlore"), QString(), false, argv0);
     case MailCommand::Usage:
-        ShowMailMessage(UsageMessage(), argv0);
-        return kExitUsage;
+        ShowMailMessage(UsageMessage(), argv0, kExitUsage);
     case MailCommand::UserInfo:
         break;
     }
@@ -70,8 +68,7 @@ int main(int argc, char *argv[])
     // process trying.
     const QString text = AvailableDisplay() != DisplayKind::None ? readClipboard(argv0) : QString();
     if (!HoldsUserInfoBlock(text)) {
-        ShowMailMessage(NoUserInfoMessage(), argv0);
-        return kExitNoUserInfo;
+        ShowMailMessage(NoUserInfoMessage(), argv0, kExitNoUserInfo);
     }
     return sendMessage(QStringLiteral("Hexlore User Info"), text, true, argv0);
 }
