@@ -363,6 +363,66 @@ def measure_forwarded(setup, platform, display, figure):
         server.stop()
 
 
+# The User Info block of an untouched form, as the launcher puts it on the clipboard.
+MAIL_BLOCK = "\r\n".join(
+    ["", "=BEGIN" + "=" * 32, "COMPANY:Company", "FIRSTNAME:First Name", "LASTNAME:Last Name",
+     "ADDRESS:Address", "CITY:City", "STATE:State", "ZIPCODE:Zip", "COUNTRY:Country",
+     "PHONE:Phone With Area Code", "FAX:Fax Phone With Area Code",
+     "E-MAIL:Your InterNet E-Mail Address", "E-MailList:0", "VBVerUsed:", "OSVerUsed:",
+     "VBPROGRAMS:", "SUGGESTIONS:", "=END" + "=" * 34, "", ""])
+
+
+def measure_mail(setup, display, figure):
+    """A: zozediza-32.exe USER INFO from its spawn to the moment it has
+    started xdg-email (its own probe, HEXLORE_HANDOVER_PROBE), with a stand-in
+    xdg-email that only ends. B: a bare Qt program from its spawn to its end,
+    having read the clipboard. xclip owns the clipboard with a User Info block."""
+    mailer = os.path.join(os.path.abspath(setup.args.bin), "zozediza-32.exe")
+    bare = os.path.join(setup.args.baselines, "hexlore-bench-clipboard")
+    for path in (mailer, bare):
+        if not os.path.exists(path):
+            raise BenchError("missing %s (build first: bash scripts/bench.sh)" % path)
+    stand_in = os.path.join(setup.scratch, "mail-bin")
+    os.makedirs(stand_in, exist_ok=True)
+    with open(os.path.join(stand_in, "xdg-email"), "w") as f:
+        f.write("#!/bin/sh\nexit 0\n")
+    os.chmod(os.path.join(stand_in, "xdg-email"), 0o755)
+    env = setup.env("xcb", display)
+    env["PATH"] = stand_in + os.pathsep + env.get("PATH", "/usr/bin:/bin")
+    owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"], env=env,
+                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    owner.stdin.write(MAIL_BLOCK.encode())
+    owner.stdin.close()
+    err = os.path.join(setup.scratch, "mail.txt")
+
+    def run(argv, probe):
+        pid, start_ns = spawn(argv, dict(env, HEXLORE_HANDOVER_PROBE="1") if probe else env, err)
+        waited = wait_with_timeout(pid, setup.args.timeout)
+        end_ns = time.monotonic_ns()
+        with open(err, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        if waited is None or not os.WIFEXITED(waited[0]) or os.WEXITSTATUS(waited[0]) != 0:
+            raise BenchError("%s did not end well%s" % (os.path.basename(argv[0]), tail(text)))
+        if probe:
+            marks = [int(l.split()[1]) for l in text.splitlines() if l.startswith("hand-over ")]
+            if not marks:
+                raise BenchError("zozediza-32.exe reported no hand-over%s" % tail(text))
+            end_ns = marks[0]
+        return (end_ns - start_ns) / 1e6
+
+    try:
+        time.sleep(0.5)  # xclip takes the clipboard
+        for i in range(setup.args.warmup + setup.args.pairs):
+            a, b = run([mailer, "USER", "INFO"], True), run([bare], False)
+            if i >= setup.args.warmup:
+                figure.a.append(a)
+                figure.b.append(b)
+    finally:
+        owner.kill()
+        owner.wait()
+
+
 def measure_idle(setup, programs):
     """CPU time and context switches over the idle window; programs is a list
     of (name, argv, platform, label, display), all running at once."""
@@ -452,8 +512,8 @@ def main():
     parser.add_argument("--warmup", type=int, default=2, help="pairs run first and discarded")
     parser.add_argument("--platforms", default="xcb,offscreen",
                         help="comma-separated: xcb (under a private Xvfb), offscreen")
-    parser.add_argument("--only", default="launcher,launcher-bare,viewer,forwarded,idle",
-                        help="comma-separated subset of launcher,launcher-bare,viewer,"
+    parser.add_argument("--only", default="launcher,launcher-bare,mail,viewer,forwarded,idle",
+                        help="comma-separated subset of launcher,launcher-bare,mail,viewer,"
                              "forwarded,idle")
     parser.add_argument("--idle-seconds", type=float, default=10)
     parser.add_argument("--settle", type=float, default=2,
@@ -501,6 +561,13 @@ def main():
                            None, label)
                 measure_pairs(setup, platform, display, "launcher", "window", t, m)
                 figures += [t, m]
+
+            if "mail" in only and platform == "xcb":
+                progress("mail program to hand-over, %s" % label)
+                f = Figure("Mail program to hand-over, wall", "ms", "zozediza-32.exe USER INFO",
+                           "bare clipboard read", 1.2, label)
+                measure_mail(setup, display, f)
+                figures.append(f)
 
             viewer_ok = True
             if only & {"viewer", "forwarded", "idle"}:

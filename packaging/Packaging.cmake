@@ -26,6 +26,12 @@ install(TARGETS hexlore hexlore-help hexlore-help-viewer
         LIBRARY DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}")
 install(FILES "${HEXLORE_BIN_DIR}/hxlr32.bch"
         DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}")
+# The companion mail program (zozediza-32.exe) and its message module, also
+# private: the launcher starts it by path, nobody by name.
+set_target_properties(hexlore-mailer hexlore-mail-messages PROPERTIES INSTALL_RPATH "")
+install(TARGETS hexlore-mailer hexlore-mail-messages
+        RUNTIME DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}"
+        LIBRARY DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}")
 
 # The symlink is made once in the build tree and installed as a file:
 # file(INSTALL) copies links as links, and this way it is listed in
@@ -114,6 +120,8 @@ set(CPACK_HEXLORE_OBJCOPY "${CMAKE_OBJCOPY}")
 # the newsletter through Qt's SQLite driver. The X11 platform plugin ships in
 # libqt6gui6 on Debian 12, which shlibdeps already finds.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
+# The mail program hands its messages to the reader's mail program through xdg-email.
+string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", xdg-utils")
 # Native windows under a Wayland compositor; without it Qt falls back to XWayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 

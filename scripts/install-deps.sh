@@ -15,6 +15,7 @@ test_pkgs=(
   cups cups-client cups-bsd printer-driver-cups-pdf
   fonts-dejavu-core
   lintian
+  xdg-utils
 )
 extra_pkgs=(
   clang libclang-rt-14-dev

@@ -150,7 +150,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 echo "Depends: $depends"
 # From dpkg-shlibdeps (linked libraries) and the plugins it cannot see.
-for dep in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6help6 libqt6sql6-sqlite; do
+for dep in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6help6 libqt6sql6-sqlite xdg-utils; do
     echo "$depends" | grep -Eq "(^|, )$dep( |,|$)" || fail "Depends lacks $dep: $depends"
 done
 if dpkg-deb -c "$deb" | grep -q '\./usr/local/'; then
@@ -168,9 +168,11 @@ check_tree "" /usr "$version"
 step "the package owns what it installs"
 owned=$(dpkg -L hexlore)
 for f in /usr/bin/hexlore "$PRIVATE/hexlore" "$PRIVATE/hexlore-help" "$PRIVATE/libhexlore-help-viewer.so" "$PRIVATE/hxlr32.bch" \
+         "$PRIVATE/zozediza-32.exe" "$PRIVATE/libhexlore-mail-messages.so" \
          "/usr/share/applications/$APP_ID.desktop" "/usr/share/metainfo/$APP_ID.metainfo.xml"; do
     grep -qxF "$f" <<<"$owned" || fail "$f does not belong to the hexlore package"
 done
+[ -x "$PRIVATE/zozediza-32.exe" ] || fail "the mail program $PRIVATE/zozediza-32.exe is not executable"
 [ "$(command -v hexlore)" = /usr/bin/hexlore ] ||
     fail "the hexlore command on PATH is '$(command -v hexlore)', not /usr/bin/hexlore"
 

@@ -27,6 +27,8 @@ usr/lib/hexlore/hexlore
 usr/lib/hexlore/hexlore-help
 usr/lib/hexlore/hxlr32.bch
 usr/lib/hexlore/libhexlore-help-viewer.so
+usr/lib/hexlore/libhexlore-mail-messages.so
+usr/lib/hexlore/zozediza-32.exe
 usr/share/applications/$APP_ID.desktop
 usr/share/doc/hexlore/changelog.gz
 usr/share/doc/hexlore/copyright
