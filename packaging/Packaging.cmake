@@ -18,10 +18,10 @@ set(HEXLORE_INSTALL_PRIVATEDIR "lib/hexlore" CACHE STRING
 set(_hexlore_pkg_dir "${CMAKE_CURRENT_LIST_DIR}")
 set(_hexlore_images "${PROJECT_SOURCE_DIR}/resources/images")
 
-# All three link only system libraries; the $ORIGIN run path Qt's project setup
+# These link only system libraries; the $ORIGIN run path Qt's project setup
 # adds would point into /usr/lib/lib and make lintian complain.
-set_target_properties(hexlore hexlore-help hexlore-help-viewer PROPERTIES INSTALL_RPATH "")
-install(TARGETS hexlore hexlore-help hexlore-help-viewer
+set_target_properties(hexlore hexlore-help hexlore-help-viewer hexlore-help-print PROPERTIES INSTALL_RPATH "")
+install(TARGETS hexlore hexlore-help hexlore-help-viewer hexlore-help-print
         RUNTIME DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}"
         LIBRARY DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}")
 install(FILES "${HEXLORE_BIN_DIR}/hxlr32.bch"

@@ -489,6 +489,7 @@ class HexloreTestCase(unittest.TestCase):
         if self.copy_viewer:
             shutil.copy2(os.path.join(BIN_DIR, "hexlore-help"), self.app_dir)
             shutil.copy2(os.path.join(BIN_DIR, "libhexlore-help-viewer.so"), self.app_dir)
+            shutil.copy2(os.path.join(BIN_DIR, "libhexlore-help-print.so"), self.app_dir)
             shutil.copy2(os.path.join(BIN_DIR, "hxlr32.bch"), self.app_dir)
         self.home = os.path.join(self.root, "home")
         self.config = os.path.join(self.home, ".config")
