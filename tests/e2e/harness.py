@@ -81,6 +81,15 @@ MAIN_CLIENT_SIZE = (548, 259)
 # Where its client area sits when nothing is stored (1860, 2280 twips).
 MAIN_DESIGNED_POS = (124, 152)
 
+# The companion programs, as the launcher names them in its folder.
+VIEWER = "hexlore-help"
+DOWNLOAD = "issuegrab.exe"
+MAIL = "zozediza-32.exe"
+# The User Information form: client 8850 x 6495 twips at 96 DPI (untitled, so
+# found by its size), and its Done button in twips of that client area.
+FORM_SIZE = (590, 433)
+FORM_DONE = (6660, 5130, 1785, 345)
+
 
 def twips(value):
     return int(round(value / TWIPS_PER_PIXEL))
@@ -267,6 +276,13 @@ def frame_extents(win):
     out = run(["xprop", "-id", str(win), "_NET_FRAME_EXTENTS"]).stdout
     numbers = re.findall(r"-?\d+", out.split("=", 1)[1]) if "=" in out else []
     return tuple(int(n) for n in numbers[:4]) if len(numbers) >= 4 else (0, 0, 0, 0)
+
+
+def outer_position(win):
+    """Top-left of the window's frame: what a stored placement is about."""
+    x, y, _, _ = window_geometry(win)
+    left, _, top, _ = frame_extents(win)
+    return x - left, y - top
 
 
 def _window_manager_running():
@@ -545,6 +561,10 @@ class HexloreTestCase(unittest.TestCase):
     def mark_sent(self):
         self.set_publisher("UserInfo", "Sent", "1")
 
+    @property
+    def help_file(self):
+        return os.path.join(self.app_dir, "hxlr32.bch")
+
     def set_metrics(self, values):
         """Stores the main window's placement, e.g. {"Left": "1860", ...}."""
         data = read_settings(self.metrics_file)
@@ -705,6 +725,36 @@ class HexloreTestCase(unittest.TestCase):
         self.assertIsNotNone(viewer_pid)
         self.addCleanup(self.kill_pid, viewer_pid)
         return viewer, viewer_pid
+
+    def check_real_viewer_opens_the_new_issue(self, shot_name, timeout=60):
+        """First run, "Start Hexlore": the real viewer shows the new issue's
+        first topic, the launcher ends and the issue counts as read."""
+        process, win = self.start_main()
+        self.click_main(win, "cmdNews(0)")
+        viewer, viewer_pid = self.wait_real_viewer(timeout=timeout)
+        self.assertNotEqual(viewer_pid, process.pid)
+        # Not its output: the detached viewer holds the same pipes open.
+        self.assertEqual(self.wait_gone(process, timeout=20), 0)
+        wait_until(lambda: re.match(r"^The New Issue - ", window_name(viewer)),
+                   30, message="topic 1107 in the viewer's title")
+        self.assertEqual(self.publisher_settings()["Settings"], {"ReadNewIssue": "1"})
+        screenshot(viewer, shot_name)
+
+    def answer_companion_message(self, process, owner, shot_name, box=None):
+        """A companion program could not be started: its "Hexlore" message
+        (box, or found by its title) is answered with Return; the program
+        and its window owner stay."""
+        if box is None:
+            box = self.wait_window("Hexlore", process)
+        # Its text (the program's path and the reason) cannot be read back
+        # from X; the picture is kept for people to check.
+        wait_painted(box)
+        screenshot(box, shot_name)
+        press(box, "Return")
+        wait_until(lambda: box not in search_windows(pid=process.pid),
+                   message="the message box to close")
+        self.assertTrue(process.running(), "the program ended after the message")
+        self.assertTrue(is_viewable(owner))
 
     # the main window
     def click_main(self, win, control):

@@ -2,15 +2,10 @@
 non-ASCII: companion programs get exactly their arguments, nothing else runs."""
 
 import os
-import re
 import unittest
 
-import harness
-from harness import HexloreTestCase
+from harness import DOWNLOAD, HexloreTestCase, MAIL, VIEWER
 
-VIEWER = "hexlore-help"
-DOWNLOAD = "issuegrab.exe"
-MAIL = "zozediza-32.exe"
 # Each part would do something if the path ever went through a shell.
 HOSTILE_FOLDER = "Hexlore \u00fc 'q' \"d\" ; $(touch pwned) `id` & | < > * ? \\ #"
 # Commands named in the folder, caught if anything runs them through PATH.
@@ -34,10 +29,6 @@ class HostileFolderCase(HexloreTestCase):
                  for top in (self.root, os.getcwd())
                  for folder, _, files in os.walk(top) for f in files if f == "pwned"]
         self.assertEqual(pwned, [])
-
-    @property
-    def help_file(self):
-        return os.path.join(self.app_dir, "hxlr32.bch")
 
 
 class CompanionArgumentsTest(HostileFolderCase):
@@ -91,14 +82,7 @@ class RealViewerInHostileFolderTest(HostileFolderCase):
     copy_viewer = True
 
     def test_viewer_opens_the_new_issue(self):
-        process, win = self.start_main()
-        self.click_main(win, "cmdNews(0)")
-        viewer, _ = self.wait_real_viewer(timeout=60)
-        # Not its output: the detached viewer holds the same pipes open.
-        self.assertEqual(self.wait_gone(process, timeout=20), 0)
-        harness.wait_until(lambda: re.match(r"^The New Issue - ", harness.window_name(viewer)),
-                           30, message="topic 1107 in the viewer's title")
-        harness.screenshot(viewer, "viewer-in-hostile-folder")
+        self.check_real_viewer_opens_the_new_issue("viewer-in-hostile-folder")
         self.assert_nothing_else_ran()
 
 

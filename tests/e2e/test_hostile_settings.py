@@ -11,14 +11,10 @@ import time
 import unittest
 
 import harness
-from harness import HexloreTestCase, MAIN_TITLE
+from harness import FORM_DONE, FORM_SIZE, HexloreTestCase, MAIN_TITLE, VIEWER
+from userinfo_support import WANTED_TITLE
 
-VIEWER = "hexlore-help"
 MESSAGE_TITLE = "Hexlore"
-WANTED_TITLE = "Your Info Is Wanted!"
-# The User Information form (untitled, found by its client size) and its Done.
-FORM_SIZE = (590, 433)
-FORM_DONE = (6660, 5130, 1785, 345)
 SEED = 977
 WORDS = ("hexlore issue window value left top newsletter subscribe order "
          "renew the of a to and settings").split()

@@ -135,11 +135,6 @@ class LauncherKillLoopTest(KillLoopCase):
     """The real launcher killed right after its close box was pressed,
     while it stores its window's placement."""
 
-    def outer_position(self, win):
-        x, y, _, _ = harness.window_geometry(win)
-        left, _, top, _ = harness.frame_extents(win)
-        return x - left, y - top
-
     def test_killed_while_storing_its_placement(self):
         rng = random.Random(SEED)
         self.start_window_manager()
@@ -163,9 +158,9 @@ class LauncherKillLoopTest(KillLoopCase):
             target = (rng.randrange(50, 600), rng.randrange(50, 600))
             harness.run(["xdotool", "windowmove", "--sync", str(win), str(target[0]),
                          str(target[1])])
-            harness.wait_until(lambda: self.outer_position(win) != (
+            harness.wait_until(lambda: harness.outer_position(win) != (
                 int(old["Left"]) // 15, int(old["Top"]) // 15), message="the window to move")
-            x, y = self.outer_position(win)
+            x, y = harness.outer_position(win)
             new = {"Left": str(x * 15), "Top": str(y * 15), "Width": "8220", "Height": "3885"}
             # The close box's key is sent without waiting for it: the saves
             # follow within milliseconds, and the kill must be able to land

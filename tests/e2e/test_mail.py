@@ -1,16 +1,13 @@
-"""The E-Mail & Forms tab of the real launcher."""
+"""The E-Mail & Forms tab of the real launcher, and its message when a
+companion program cannot be started."""
 
 import os
 import unittest
 
 import harness
-from harness import HexloreTestCase
+from harness import FORM_DONE, FORM_SIZE, HexloreTestCase, MAIL, VIEWER
 
-MAIL = "zozediza-32.exe"
 URL = "http://www.brindlecote.example/vb/bc/hxlr.htm"
-# The User Information form: client 8850 x 6495 twips, its Done button.
-FORM_SIZE = (590, 433)
-FORM_DONE = (6660, 5130, 1785, 345)
 
 
 class MailCase(HexloreTestCase):
@@ -39,25 +36,33 @@ class MailProgramTest(MailCase):
             self.assertTrue(process.running())
         self.assertEqual(harness.search_windows(pid=process.pid), [win])
 
-    def test_mail_program_unusable_shows_a_message_and_the_launcher_stays(self):
-        path = os.path.join(self.app_dir, MAIL)
-        for name in ("missing", "not executable"):
-            with self.subTest(name):
-                if name == "not executable":
-                    self.add_recorder(MAIL)
-                    os.chmod(path, 0o644)
-                process, win = self.open_mail_tab()
-                self.click_main(win, "cmdEMail(0)")
-                box = self.wait_window("Hexlore", process)
-                # The text (the program's path and the reason) cannot be read
-                # back from X; the picture is kept for people to check.
-                harness.screenshot(box, "message-mail-program-" + name.replace(" ", "-"))
-                harness.press(box, "Return")
-                harness.wait_until(lambda: box not in harness.search_windows(pid=process.pid),
-                                   message="the message box to close")
-                self.assertTrue(process.running(), "the launcher ended after the message")
-                self.assertTrue(harness.is_viewable(win))
-                self.assertEqual(self.recorded_calls(MAIL), [])
+
+class CompanionUnusableTest(MailCase):
+
+    def test_message_names_the_program_and_the_launcher_stays(self):
+        # (program, what is wrong with it, tab, button, picture kept)
+        rows = [
+            (VIEWER, "missing", 0, control, "message-viewer-missing-" + control)
+            for control in ("cmdNews(0)", "cmdNews(2)", "cmdNews(3)")
+        ] + [
+            (MAIL, fault, 1, "cmdEMail(0)", "message-mail-program-" + fault.replace(" ", "-"))
+            for fault in ("missing", "not executable")
+        ]
+        for program, fault, tab, control, shot in rows:
+            with self.subTest(program=program, fault=fault, control=control):
+                harness.write_settings(self.publisher_file, {
+                    "UserInfo": {"Sent": "1"}, "Settings": {"NewMessage": "1200"}})
+                if fault == "not executable":
+                    self.add_recorder(program)
+                    os.chmod(os.path.join(self.app_dir, program), 0o644)
+                before = harness.file_bytes(self.publisher_file)
+                process, win = self.start_main()
+                self.show_tab(win, tab)
+                self.click_main(win, control)
+                self.answer_companion_message(process, win, shot)
+                # Nothing was shown, so nothing counts as read.
+                self.assertEqual(harness.file_bytes(self.publisher_file), before)
+                self.assertEqual(self.recorded_calls(program), [])
                 process.kill()
 
 

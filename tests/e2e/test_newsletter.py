@@ -1,14 +1,11 @@
 """The Newsletter tab of the real launcher, with a recording help viewer."""
 
 import os
-import re
 import time
 import unittest
 
 import harness
-from harness import HexloreTestCase, MAIN_TITLE
-
-VIEWER = "hexlore-help"
+from harness import HexloreTestCase, MAIN_TITLE, VIEWER
 
 
 class NewsletterCase(HexloreTestCase):
@@ -21,10 +18,6 @@ class NewsletterCase(HexloreTestCase):
         if self.record_viewer:
             self.add_recorder(VIEWER)
         self.mark_sent()
-
-    @property
-    def help_file(self):
-        return os.path.join(self.app_dir, "hxlr32.bch")
 
     def viewer_call(self, win, context=None):
         """The arguments hexlore-help must get from the main window win."""
@@ -257,47 +250,13 @@ class DownloadTest(NewsletterCase):
                 monitor.stop()
 
 
-class ViewerMissingTest(NewsletterCase):
-
-    record_viewer = False
-
-    def test_message_names_the_viewer_and_the_launcher_stays(self):
-        for control in ("cmdNews(0)", "cmdNews(2)", "cmdNews(3)"):
-            with self.subTest(control):
-                self.reset_settings({"NewMessage": "1200"})
-                before = harness.file_bytes(self.publisher_file)
-                process, win = self.start_main()
-                self.click_main(win, control)
-                box = self.wait_window("Hexlore", process)
-                # Its text (the viewer's path) cannot be read back from X;
-                # the picture is kept for people to check.
-                harness.wait_painted(box)
-                harness.screenshot(box, "message-viewer-missing-" + control)
-                harness.press(box, "Return")
-                harness.wait_until(lambda: box not in harness.search_windows(pid=process.pid),
-                                   message="the message box to close")
-                self.assertTrue(process.running())
-                self.assertTrue(harness.is_viewable(win))
-                # Nothing was shown, so nothing counts as read.
-                self.assertEqual(harness.file_bytes(self.publisher_file), before)
-                process.kill()
-
-
 class RealViewerTest(NewsletterCase):
 
     record_viewer = False
     copy_viewer = True
 
     def test_first_run_opens_the_new_issue_in_the_viewer(self):
-        process, win = self.start_main()
-        self.click_main(win, "cmdNews(0)")
-        viewer, viewer_pid = self.wait_real_viewer(timeout=30)
-        self.assertNotEqual(viewer_pid, process.pid)
-        self.assertEqual(self.wait_gone(process, timeout=20), 0)
-        harness.wait_until(lambda: re.match(r"^The New Issue - ", harness.window_name(viewer)),
-                           message="topic 1107 in the viewer's title")
-        self.assertEqual(self.publisher_settings()["Settings"], {"ReadNewIssue": "1"})
-        harness.screenshot(viewer, "viewer-new-issue-from-launcher")
+        self.check_real_viewer_opens_the_new_issue("viewer-new-issue-from-launcher")
 
 
 if __name__ == "__main__":

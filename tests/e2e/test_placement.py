@@ -4,7 +4,7 @@ import os
 import unittest
 
 import harness
-from harness import HexloreTestCase, MAIN_TITLE
+from harness import DOWNLOAD, HexloreTestCase, MAIN_TITLE
 
 DESIGNED = {"Left": "1860", "Top": "2280", "Width": "8220", "Height": "3885"}
 
@@ -15,12 +15,6 @@ class PlacementCase(HexloreTestCase):
         super().setUp()
         self.start_window_manager()
         self.mark_sent()
-
-    def outer_position(self, win):
-        """Top-left of the window's frame: what the placement is about."""
-        x, y, _, _ = harness.window_geometry(win)
-        left, _, top, _ = harness.frame_extents(win)
-        return x - left, y - top
 
     def open_main(self):
         process, win = self.start_main()
@@ -42,7 +36,7 @@ class CloseBoxTest(PlacementCase):
 
     def test_close_box_stores_the_placement_and_ends_the_program(self):
         process, win = self.open_main()
-        outer = self.outer_position(win)
+        outer = harness.outer_position(win)
         self.close_with_close_box(process, win)
         self.assertEqual(self.wait_gone(process, timeout=10), 0,
                          "the program still runs after its only window was closed")
@@ -64,7 +58,7 @@ class CloseBoxTest(PlacementCase):
                     self.set_metrics(stored)
                 process, win = self.open_main()
                 first = harness.window_geometry(win)
-                outer = self.outer_position(win)
+                outer = harness.outer_position(win)
                 self.close_with_close_box(process, win)
                 # Whether closing ends the program is checked above.
                 process.kill()
@@ -79,24 +73,43 @@ class CloseBoxTest(PlacementCase):
 
 class EndingAtOnceTest(PlacementCase):
 
-    def test_buttons_that_end_at_once_keep_the_stored_placement(self):
+    def test_buttons_that_end_at_once_store_nothing(self):
         stored = {"Left": "6000", "Top": "4500", "Width": "8220", "Height": "3885"}
         # The download program's stand-in makes "Download New Issue" end the launcher.
-        self.add_recorder("issuegrab.exe")
-        for button in ("Done", "Download New Issue"):
-            with self.subTest(button):
-                self.set_metrics(stored)
-                before = harness.file_bytes(self.metrics_file)
+        self.add_recorder(DOWNLOAD)
+        # (button, placement stored before)
+        rows = [("Done", None), ("Done", stored), ("Download New Issue", stored)]
+        for button, placement in rows:
+            with self.subTest(button, stored=placement is not None):
+                for path in (self.publisher_file, self.metrics_file):
+                    if os.path.exists(path):
+                        os.unlink(path)
+                self.mark_sent()
+                self.set_publisher("Settings", "ReadNewIssue", "1")
+                if placement:
+                    self.set_metrics(placement)
+                before = {p: harness.file_bytes(p)
+                          for p in (self.publisher_file, self.metrics_file)}
+                config_before = sorted(self.config_files())
                 process, win = self.open_main()
-                self.assertEqual(self.outer_position(win), (400, 300))
+                if placement:
+                    self.assertEqual(harness.outer_position(win), (400, 300))
                 # Moved by hand: that place must not be stored on the way out.
+                place = harness.outer_position(win)
                 harness.run(["xdotool", "windowmove", "--sync", str(win), "300", "200"])
-                harness.wait_until(lambda: self.outer_position(win) != (400, 300),
+                harness.wait_until(lambda: harness.outer_position(win) != place,
                                    message="the window to move")
                 self.click_main(win, button)
                 self.assertEqual(self.wait_gone(process, timeout=10), 0, process.output()[1])
-                self.assertEqual(harness.file_bytes(self.metrics_file), before)
-        self.assertEqual(self.wait_recorded_calls("issuegrab.exe"), [[]])
+                for path, content in before.items():
+                    self.assertEqual(harness.file_bytes(path), content, path)
+                self.assertEqual(sorted(self.config_files()), config_before)
+        self.assertEqual(self.wait_recorded_calls(DOWNLOAD), [[]])
+
+    def config_files(self):
+        for folder, _, files in os.walk(self.config):
+            for f in files:
+                yield os.path.relpath(os.path.join(folder, f), self.config)
 
 
 class StoredPlacementTest(PlacementCase):
@@ -127,7 +140,7 @@ class StoredPlacementTest(PlacementCase):
                                  designed + harness.MAIN_CLIENT_SIZE)
                 left, _, top, _ = harness.frame_extents(win)
                 self.assertGreater(top, 0, "no frame: the test shows nothing")
-                self.assertEqual(self.outer_position(win),
+                self.assertEqual(harness.outer_position(win),
                                  (designed[0] - left, designed[1] - top))
                 process.kill()
 
@@ -146,7 +159,7 @@ class StoredPlacementTest(PlacementCase):
             with self.subTest(name):
                 self.set_metrics(stored)
                 process, win = self.open_main()
-                self.assertEqual(self.outer_position(win), outer)
+                self.assertEqual(harness.outer_position(win), outer)
                 # The window keeps its fixed size whatever is stored.
                 self.assertEqual(harness.window_geometry(win)[2:], harness.MAIN_CLIENT_SIZE)
                 self.assertEqual(harness.window_name(win), MAIN_TITLE)

@@ -1,4 +1,4 @@
-"""Start-up of the real launcher: the command line, the main window, Done."""
+"""Start-up of the real launcher: the command line and the main window."""
 
 import os
 import tempfile
@@ -39,39 +39,6 @@ class CommandLineTest(HexloreTestCase):
                 process, win = self.start_main(*args)
                 self.assertEqual(harness.window_geometry(win)[2:], harness.MAIN_CLIENT_SIZE)
                 process.kill()
-
-
-class DoneTest(HexloreTestCase):
-
-    def test_done_ends_at_once_and_stores_nothing(self):
-        cases = {
-            "placement never stored": False,
-            "placement stored before": True,
-        }
-        for name, with_metrics in cases.items():
-            with self.subTest(name):
-                for path in (self.publisher_file, self.metrics_file):
-                    if os.path.exists(path):
-                        os.unlink(path)
-                self.mark_sent()
-                self.set_publisher("Settings", "ReadNewIssue", "1")
-                if with_metrics:
-                    self.set_metrics({"Left": "3000", "Top": "1500",
-                                      "Width": "8220", "Height": "3885"})
-                before = {p: harness.file_bytes(p)
-                          for p in (self.publisher_file, self.metrics_file)}
-                config_before = sorted(self._config_files())
-                process, win = self.start_main()
-                self.click_main(win, "cmdDone")
-                self.assertEqual(self.wait_gone(process, timeout=10), 0)
-                for path, content in before.items():
-                    self.assertEqual(harness.file_bytes(path), content, path)
-                self.assertEqual(sorted(self._config_files()), config_before)
-
-    def _config_files(self):
-        for folder, _, files in os.walk(self.config):
-            for f in files:
-                yield os.path.relpath(os.path.join(folder, f), self.config)
 
 
 class MainWindowLookTest(HexloreTestCase):

@@ -5,9 +5,7 @@ import unittest
 
 import harness
 import userinfo_support as ui
-from harness import HexloreTestCase, MAIN_TITLE
-
-MAIL = "zozediza-32.exe"
+from harness import HexloreTestCase, MAIL, MAIN_TITLE
 
 # When started, the stand-in reads the clipboard as any other program would
 # and keeps what it got (written aside first, so a reader never sees half).
@@ -110,13 +108,10 @@ class MailProgramTest(ClipboardCase):
                 harness.type_text(form, case)
                 harness.press(form, "alt+e")
                 box = ui.wait_message(process, "Hexlore", exclude=[form])
-                harness.screenshot(box, "message-userinfo-mail-" + case.replace(" ", "-"))
                 # The block is there while the message is up, and after it.
                 self.wait_clipboard(ui.expected_block(COMPANY=case))
-                harness.press(box, "Return")
-                ui.wait_closed(box, process)
-                self.assertTrue(process.running(), "the program ended after the message")
-                self.assertTrue(harness.is_viewable(form))
+                self.answer_companion_message(
+                    process, form, "message-userinfo-mail-" + case.replace(" ", "-"), box)
                 self.wait_clipboard(ui.expected_block(COMPANY=case))
                 self.assertIsNone(self.sent())
                 self.assertEqual(self.recorded_calls(MAIL), [])

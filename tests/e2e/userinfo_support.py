@@ -23,7 +23,7 @@ import time
 import harness
 
 # The form's client area at 96 DPI (8850 x 6495 twips).
-FORM_SIZE = (590, 433)
+FORM_SIZE = harness.FORM_SIZE
 
 # The controls the tests use, as designed: (left, top, width, height) in
 # twips of the form's client area (cmdNext(1) lies in Frame2 at 150, 1830).
