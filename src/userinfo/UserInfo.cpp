@@ -129,8 +129,10 @@ QString forDisplay(const QString &crlfText)
 } // namespace
 
 UserInfo::UserInfo(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    // Fixed dialog border: title and close box only, no minimise or maximise
+    // button; the customize hint keeps Qt from adding its defaults.
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("UserInfo"));
     setWindowTitle(QString());

@@ -278,6 +278,36 @@ def frame_extents(win):
     return tuple(int(n) for n in numbers[:4]) if len(numbers) >= 4 else (0, 0, 0, 0)
 
 
+def allowed_actions(win):
+    """What the window manager lets the user do with win: the names of
+    _NET_WM_ALLOWED_ACTIONS without their "_NET_WM_ACTION_" prefix."""
+    out = run(["xprop", "-id", str(win), "_NET_WM_ALLOWED_ACTIONS"]).stdout
+    return set(re.findall(r"_NET_WM_ACTION_(\w+)", out))
+
+
+# Bits of _MOTIF_WM_HINTS: its functions, then its decorations.
+MWM_FUNCTIONS = {"all": 0x1, "resize": 0x2, "move": 0x4, "minimize": 0x8,
+                 "maximize": 0x10, "close": 0x20}
+MWM_DECORATIONS = {"all": 0x1, "border": 0x2, "resizeh": 0x4, "title": 0x8,
+                   "menu": 0x10, "minimize": 0x20, "maximize": 0x40}
+
+
+def motif_hints(win):
+    """(functions, decorations) a window asks of the window manager, as the
+    names of their _MOTIF_WM_HINTS bits; None for a part it leaves open."""
+    out = run(["xprop", "-id", str(win), "_MOTIF_WM_HINTS"]).stdout
+    numbers = [int(n, 0) for n in re.findall(r"0x[0-9a-f]+|\d+", out.split("=", 1)[-1])]
+    if "=" not in out or len(numbers) < 3:
+        return None, None
+    flags, functions, decorations = numbers[:3]
+
+    def names(bits, table):
+        return {name for name, bit in table.items() if bits & bit}
+
+    return (names(functions, MWM_FUNCTIONS) if flags & 0x1 else None,
+            names(decorations, MWM_DECORATIONS) if flags & 0x2 else None)
+
+
 def outer_position(win):
     """Top-left of the window's frame: what a stored placement is about."""
     x, y, _, _ = window_geometry(win)
@@ -725,6 +755,21 @@ class HexloreTestCase(unittest.TestCase):
         self.assertIsNotNone(viewer_pid)
         self.addCleanup(self.kill_pid, viewer_pid)
         return viewer, viewer_pid
+
+    def assert_fixed_dialog_frame(self, win):
+        """win asks for a fixed dialog frame: title and close box, no
+        minimise or maximise button, under any window manager that heeds
+        its hints. Openbox, by its own choice, always offers minimise; it
+        must leave out maximise and keep close."""
+        functions, decorations = motif_hints(win)
+        self.assertEqual(functions, {"resize", "move", "close"})
+        self.assertIsNotNone(decorations)
+        self.assertTrue({"title", "border"} <= decorations, decorations)
+        self.assertEqual(decorations & {"all", "minimize", "maximize"}, set())
+        actions = wait_until(lambda: allowed_actions(win), message="the allowed actions")
+        self.assertIn("CLOSE", actions)
+        self.assertEqual(actions & {"MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"},
+                         set(), actions)
 
     def check_real_viewer_opens_the_new_issue(self, shot_name, timeout=60):
         """First run, "Start Hexlore": the real viewer shows the new issue's

@@ -36,6 +36,7 @@ class CloseBoxTest(PlacementCase):
 
     def test_close_box_stores_the_placement_and_ends_the_program(self):
         process, win = self.open_main()
+        self.assert_fixed_dialog_frame(win)
         outer = harness.outer_position(win)
         self.close_with_close_box(process, win)
         self.assertEqual(self.wait_gone(process, timeout=10), 0,

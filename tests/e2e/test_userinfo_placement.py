@@ -48,6 +48,7 @@ class FormPlacementTest(HexloreTestCase):
             outer, centre = self.outer_and_centre(form)
             self.fail("outer %s, centred at %s" % (outer, centre))
         self.assertEqual(tuple(harness.window_geometry(form)[2:]), ui.FORM_SIZE)
+        self.assert_fixed_dialog_frame(form)
 
     def test_form_opens_centred(self):
         for how in ("started with /USER", "asked for at start-up", "User Information Form"):
