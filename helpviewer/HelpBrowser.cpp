@@ -39,6 +39,9 @@ void HelpBrowser::applySheetPalette()
         sheet.setColor(group, QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
         sheet.setColor(group, QPalette::HighlightedText, Qt::white);
     }
+    // Links take their colour from the application's palette when a page is
+    // read, not from this one.
+    document()->setDefaultStyleSheet(QStringLiteral("a { color: #003399; }"));
     m_settingPalette = true;
     setPalette(sheet);
     m_settingPalette = false;
@@ -57,8 +60,10 @@ void HelpBrowser::setZoom(int percent)
     if (percent == m_zoom)
         return;
     m_zoom = percent;
-    // The first character at the top of the view stays there.
-    const int top = cursorForPosition(QPoint(0, 0)).position();
+    // The first character at the top of the view stays where it is.
+    QTextCursor top = cursorForPosition(QPoint(0, 0));
+    const int topPosition = top.position();
+    const int offset = cursorRect(top).top();
     QFont zoomed = font();
     zoomed.setPointSizeF(m_basePointSize * m_zoom / 100.0);
     setFont(zoomed);
@@ -67,8 +72,9 @@ void HelpBrowser::setZoom(int percent)
     if (!source().isEmpty()) {
         reload();
         QTextCursor cursor(document());
-        cursor.setPosition(qMin(top, document()->characterCount() - 1));
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(cursor).top());
+        cursor.setPosition(qMin(topPosition, document()->characterCount() - 1));
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(cursor).top()
+                                      - offset);
     }
 }
 
