@@ -6,24 +6,11 @@
 #include "ViewerNotices.h"
 #include "ViewerSettings.h"
 #include "ZoomController.h"
-#if __has_include("IndexPane.h")
-#include "IndexPane.h"
-#define HEXLORE_HAS_INDEX 1
-#endif
-#if __has_include("FindBar.h")
-#include "FindBar.h"
-#define HEXLORE_HAS_FIND 1
-#endif
-#if __has_include("BookmarksPane.h")
 #include "AddBookmarkDialog.h"
-#include "BookmarkManager.h"
 #include "BookmarksPane.h"
-#define HEXLORE_HAS_BOOKMARKS 1
-#endif
-#if __has_include("TopicPrinter.h")
+#include "FindBar.h"
+#include "IndexPane.h"
 #include "TopicPrinter.h"
-#define HEXLORE_HAS_PRINT 1
-#endif
 
 #include <QAction>
 #include <QActionGroup>
@@ -208,7 +195,6 @@ void ViewerWindow::createActions()
 void ViewerWindow::wireTools()
 {
     // Each tool is a class of its own, built the first time it is used.
-#ifdef HEXLORE_HAS_INDEX
     m_panes->addLazyPane(tr("Index"), QStringLiteral("index"), [this] {
         auto *pane = new IndexPane(m_document);
         connect(pane, &IndexPane::topicChosen, this, &ViewerWindow::openUrl);
@@ -216,8 +202,6 @@ void ViewerWindow::wireTools()
     });
     addPaneAction(QStringLiteral("index"), tr("&Index"),
                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
-#endif
-#ifdef HEXLORE_HAS_BOOKMARKS
     m_panes->addLazyPane(tr("Bookmarks"), QStringLiteral("bookmarks"), [this] {
         auto *pane = new BookmarksPane(bookmarks());
         connect(pane, &BookmarksPane::bookmarkOpened, this, &ViewerWindow::openBookmark);
@@ -230,11 +214,6 @@ void ViewerWindow::wireTools()
     connect(m_manageBookmarks, &QAction::triggered, this,
             [this] { showPane(QStringLiteral("bookmarks")); });
     connect(m_addBookmark, &QAction::triggered, this, &ViewerWindow::addBookmark);
-#else
-    m_addBookmark->setEnabled(false);
-    m_manageBookmarks->setEnabled(false);
-#endif
-#ifdef HEXLORE_HAS_FIND
     connect(m_find, &QAction::triggered, this, [this] { findBar()->openBar(); });
     connect(m_findNext, &QAction::triggered, this, [this] {
         if (!m_findBar || !m_findBar->isVisible())
@@ -248,24 +227,14 @@ void ViewerWindow::wireTools()
         else
             m_findBar->findPrevious();
     });
-#else
-    for (QAction *a : {m_find, m_findNext, m_findPrevious})
-        a->setEnabled(false);
-#endif
-#ifdef HEXLORE_HAS_PRINT
     connect(m_print, &QAction::triggered, this, [this] {
         TopicPrinter::print(this, m_browser->document(), m_browser->documentTitle());
     });
     connect(m_printPreview, &QAction::triggered, this, [this] {
         TopicPrinter::preview(this, m_browser->document(), m_browser->documentTitle());
     });
-#else
-    m_print->setEnabled(false);
-    m_printPreview->setEnabled(false);
-#endif
 }
 
-#ifdef HEXLORE_HAS_FIND
 FindBar *ViewerWindow::findBar()
 {
     if (!m_findBar) {
@@ -274,9 +243,7 @@ FindBar *ViewerWindow::findBar()
     }
     return m_findBar;
 }
-#endif
 
-#ifdef HEXLORE_HAS_BOOKMARKS
 BookmarkManager *ViewerWindow::bookmarks()
 {
     if (!m_bookmarks)
@@ -328,7 +295,6 @@ void ViewerWindow::openBookmark(const BookmarkManager::Bookmark &bookmark)
     }
     showTopic(BookmarkManager::urlOf(bookmark), Missing::Bookmark);
 }
-#endif
 
 void ViewerWindow::createMenus()
 {
@@ -386,12 +352,10 @@ QWidget *ViewerWindow::showPane(const QString &name)
     m_panes->showPane(name);
     QWidget *pane = m_panes->pane(name);
     // The reader asked for it: the keys go there.
-#ifdef HEXLORE_HAS_INDEX
     if (auto *index = qobject_cast<IndexPane *>(pane)) {
         index->focusFilter();
         return pane;
     }
-#endif
     if (pane)
         pane->setFocus(Qt::ShortcutFocusReason);
     return pane;

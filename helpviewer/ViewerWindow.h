@@ -2,15 +2,12 @@
 
 #include "HelpRequest.h"
 
-#if __has_include("BookmarkManager.h")
 #include "BookmarkManager.h"
-#endif
 
 #include <QMainWindow>
 #include <QUrl>
 #include <memory>
 
-class BookmarkManager;
 class FindBar;
 class HelpBrowser;
 class HelpDocument;
@@ -59,14 +56,10 @@ private:
     void createActions();
     void createMenus();
     void wireTools();
-#if __has_include("FindBar.h")
     FindBar *findBar();
-#endif
-#if __has_include("BookmarkManager.h")
     BookmarkManager *bookmarks();
     void addBookmark();
     void openBookmark(const BookmarkManager::Bookmark &bookmark);
-#endif
     // An entry in the View menu, with its key, that shows the pane.
     QAction *addPaneAction(const QString &name, const QString &text, const QKeySequence &key);
     QWidget *showPane(const QString &name);
