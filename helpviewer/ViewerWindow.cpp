@@ -356,8 +356,19 @@ QWidget *ViewerWindow::showPane(const QString &name)
         index->focusFilter();
         return pane;
     }
-    if (pane)
-        pane->setFocus(Qt::ShortcutFocusReason);
+    if (!pane)
+        return nullptr;
+    // A pane that takes no focus itself hands it to its first control.
+    QWidget *target = pane;
+    if (!(pane->focusPolicy() & Qt::TabFocus) && !pane->focusProxy()) {
+        for (QWidget *child : pane->findChildren<QWidget *>()) {
+            if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(pane)) {
+                target = child;
+                break;
+            }
+        }
+    }
+    target->setFocus(Qt::ShortcutFocusReason);
     return pane;
 }
 
