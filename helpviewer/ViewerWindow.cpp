@@ -64,8 +64,8 @@ ViewerWindow::ViewerWindow(HelpDocument *document, QWidget *parent)
     m_contents->header()->setStretchLastSection(false);
     m_contents->setFrameShape(QFrame::NoFrame);
 
-    // The other panes are added here as lazy factories: they are built the
-    // first time their tab is shown.
+    // The contents are on screen at start; the other panes are added by
+    // wireTools() and built the first time their tab is shown.
     m_panes->addPane(tr("Contents"), kContentsPane, m_contents);
 
     auto *page = new QWidget;
@@ -195,13 +195,12 @@ void ViewerWindow::createActions()
 void ViewerWindow::wireTools()
 {
     // Each tool is a class of its own, built the first time it is used.
-    m_panes->addLazyPane(tr("Index"), QStringLiteral("index"), [this] {
-        auto *pane = new IndexPane(m_document);
-        connect(pane, &IndexPane::topicChosen, this, &ViewerWindow::openUrl);
-        return pane;
-    });
-    addPaneAction(QStringLiteral("index"), tr("&Index"),
-                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+    addLazyPane(tr("&Index"), QStringLiteral("index"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
+                [this] {
+                    auto *pane = new IndexPane(m_document);
+                    connect(pane, &IndexPane::topicChosen, this, &ViewerWindow::openUrl);
+                    return pane;
+                });
     m_panes->addLazyPane(tr("Bookmarks"), QStringLiteral("bookmarks"), [this] {
         auto *pane = new BookmarksPane(bookmarks());
         connect(pane, &BookmarksPane::bookmarkOpened, this, &ViewerWindow::openBookmark);
@@ -327,6 +326,13 @@ void ViewerWindow::createMenus()
 
     QMenu *bookmarks = bar->addMenu(tr("&Bookmarks"));
     bookmarks->addActions({m_addBookmark, m_manageBookmarks});
+}
+
+void ViewerWindow::addLazyPane(const QString &title, const QString &name, const QKeySequence &key,
+                               PaneTabs::Factory factory)
+{
+    m_panes->addLazyPane(QString(title).remove(u'&'), name, std::move(factory));
+    addPaneAction(name, title, key);
 }
 
 QAction *ViewerWindow::addPaneAction(const QString &name, const QString &text,

@@ -3,6 +3,7 @@
 #include "HelpRequest.h"
 
 #include "BookmarkManager.h"
+#include "PaneTabs.h"
 
 #include <QMainWindow>
 #include <QUrl>
@@ -11,7 +12,6 @@
 class FindBar;
 class HelpBrowser;
 class HelpDocument;
-class PaneTabs;
 class QAction;
 class QActionGroup;
 class QKeySequence;
@@ -60,6 +60,10 @@ private:
     BookmarkManager *bookmarks();
     void addBookmark();
     void openBookmark(const BookmarkManager::Bookmark &bookmark);
+    // A side pane built the first time it is shown, with its entry and key
+    // in the View menu: one call per pane.
+    void addLazyPane(const QString &title, const QString &name, const QKeySequence &key,
+                     PaneTabs::Factory factory);
     // An entry in the View menu, with its key, that shows the pane.
     QAction *addPaneAction(const QString &name, const QString &text, const QKeySequence &key);
     QWidget *showPane(const QString &name);
