@@ -106,6 +106,7 @@ private Q_SLOTS:
     void stateIsRemembered();
     void wholeFileOpensTheLastTopicRead();
     void copyAndSelectAll();
+    void toolsAreBuiltOnFirstUse();
 
     void commandLine_data();
     void commandLine();
@@ -596,6 +597,40 @@ void HelpViewerTest::copyAndSelectAll()
     copy->trigger();
     QVERIFY2(QApplication::clipboard()->text().contains(QStringLiteral("First topic body.")),
              qPrintable(QApplication::clipboard()->text()));
+}
+
+void HelpViewerTest::toolsAreBuiltOnFirstUse()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->showRequest(request(kSample, 10));
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("First Topic - Sample Help"));
+
+    // What is not on screen at start is not there at all.
+    PaneTabs *panes = m_window->paneTabs();
+    QCOMPARE(panes->names(), (QStringList{"contents", "index", "bookmarks"}));
+    QVERIFY(!panes->builtPane(QStringLiteral("index")));
+    QVERIFY(!panes->builtPane(QStringLiteral("bookmarks")));
+    QVERIFY(!m_window->findChild<QWidget *>(QStringLiteral("findBar")));
+    QVERIFY(!m_window->findChild<QObject *>(QStringLiteral("indexPane")));
+
+    // Each comes with its key, ready for typing.
+    QTest::keyClick(m_window->browser(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(panes->builtPane(QStringLiteral("index")));
+    QCOMPARE(panes->currentName(), QStringLiteral("index"));
+    QVERIFY(!panes->builtPane(QStringLiteral("bookmarks")));
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("indexFilter"));
+
+    QTest::keyClick(m_window->browser(), Qt::Key_F, Qt::ControlModifier);
+    auto *findBar = m_window->findChild<QWidget *>(QStringLiteral("findBar"));
+    QVERIFY(findBar && findBar->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("findField"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!findBar->isVisible());
+
+    QTest::keyClick(m_window->browser(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(panes->currentName(), QStringLiteral("bookmarks"));
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("bookmarksList"));
 }
 
 void HelpViewerTest::commandLine_data()
