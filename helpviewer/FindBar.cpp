@@ -139,7 +139,9 @@ FindBar::FindBar(QTextBrowser *page, QWidget *parent)
     m_close->setAccessibleName(tr("Close find bar"));
     m_close->setAutoRaise(true);
     m_matchCase->setAccessibleName(tr("Match case"));
-    m_status->setAccessibleName(tr("Matches"));
+    // The status's text is its accessible name, so a screen reader hears
+    // each new count; a fixed name would hide it.
+    m_status->setAccessibleDescription(tr("Matches found in the page"));
     m_status->setMinimumWidth(fontMetrics().horizontalAdvance(tr("Not found")) * 3 / 2);
 
     auto *row = new QHBoxLayout(this);

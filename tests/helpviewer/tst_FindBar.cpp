@@ -388,6 +388,10 @@ void FindBarTest::keyboardAndAccessibleNames()
             QVERIFY2(!accessibleName(child).isEmpty(), qPrintable(child->objectName()));
     }
     QCOMPARE(accessibleName(field()), QStringLiteral("Find in page"));
+    // The count is what a screen reader hears of the status.
+    QTest::keyClicks(field(), QStringLiteral("ring"));
+    QCOMPARE(accessibleName(m_bar->findChild<QLabel *>(QStringLiteral("findStatus"))),
+             QStringLiteral("1 of 4"));
 
     // Space on the focused box ticks it; Return on the close button closes.
     auto *matchCase = m_bar->findChild<QCheckBox *>(QStringLiteral("matchCase"));
