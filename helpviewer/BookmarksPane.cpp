@@ -19,6 +19,14 @@ QString toolTipOf(const Bookmark &bookmark)
     return tip;
 }
 
+// A name as one line of the list: a name with line breaks would look like
+// several bookmarks. The name itself is kept as it is.
+QString shownName(const Bookmark &bookmark)
+{
+    const QString name = bookmark.name.simplified();
+    return name.isEmpty() ? bookmark.path : name;
+}
+
 } // namespace
 
 BookmarksPane::BookmarksPane(BookmarkManager *manager, QWidget *parent)
@@ -84,7 +92,7 @@ void BookmarksPane::refresh()
     }
     for (int i = 0; i < bookmarks.size(); ++i) {
         QListWidgetItem *item = m_list->item(i);
-        item->setText(bookmarks.at(i).name);
+        item->setText(shownName(bookmarks.at(i)));
         item->setToolTip(toolTipOf(bookmarks.at(i)));
     }
     m_message->setVisible(bookmarks.isEmpty());

@@ -139,7 +139,9 @@ FindBar::FindBar(QTextBrowser *page, QWidget *parent)
     m_close->setAccessibleName(tr("Close find bar"));
     m_close->setAutoRaise(true);
     m_matchCase->setAccessibleName(tr("Match case"));
-    m_status->setAccessibleName(tr("Matches"));
+    // The status's text is its accessible name, so a screen reader hears
+    // each new count; a fixed name would hide it.
+    m_status->setAccessibleDescription(tr("Matches found in the page"));
     m_status->setMinimumWidth(fontMetrics().horizontalAdvance(tr("Not found")) * 3 / 2);
 
     auto *row = new QHBoxLayout(this);
@@ -170,7 +172,7 @@ FindBar::FindBar(QTextBrowser *page, QWidget *parent)
     // the bar is open.
     m_remark.setSingleShot(true);
     m_remark.setInterval(0);
-    connect(&m_remark, &QTimer::timeout, this, &FindBar::onPageChanged);
+    connect(&m_remark, &QTimer::timeout, this, &FindBar::onContentsReloaded);
     if (m_page) {
         connect(m_page, &QTextBrowser::sourceChanged, this, &FindBar::onPageChanged);
         connect(m_page->document(), &QTextDocument::contentsChanged, &m_remark,
@@ -404,6 +406,17 @@ void FindBar::onPageChanged()
     m_current = -1;
     m_anchor = -1;
     search(m_showFirstOnLoad ? Place::First : Place::None);
+}
+
+void FindBar::onContentsReloaded()
+{
+    // The same page built again without a new address (its pictures made
+    // anew for a zoom, say): the reader keeps their place among its matches.
+    const int current = m_current;
+    const int count = matchCount();
+    onPageChanged();
+    if (current >= 0 && m_current < 0 && matchCount() == count)
+        select(current);
 }
 
 int FindBar::firstVisiblePosition() const

@@ -62,6 +62,7 @@ private:
     void showMarks();
     void showStatus();
     void onPageChanged();
+    void onContentsReloaded();
     int firstVisiblePosition() const;
 
     QPointer<QTextBrowser> m_page;

@@ -116,6 +116,13 @@ void IndexPane::readKeywords()
     QHelpIndexModel *index = m_document->engine()->indexModel();
     if (index->isCreatingIndex())
         return;
+    // Until the document opens a file, the engine may still hold the index
+    // of a file registered on an earlier run.
+    if (!m_document->isOpen()) {
+        m_keywords.clear();
+        applyFilter();
+        return;
+    }
     // The engine's model narrows its own list in place when filtered; an
     // empty filter gives back the whole index.
     index->filter(QString());

@@ -376,6 +376,13 @@ void BookmarksTest::paneFollowsTheManager()
     QVERIFY(list->item(0)->toolTip().contains(QStringLiteral("/hexlore/issue.html")));
     m_manager->rename(0, QStringLiteral("Renamed"));
     QCOMPARE(list->item(0)->text(), QStringLiteral("Renamed"));
+
+    // A name over several lines shows on one; a blank one by its page.
+    m_manager->add(bookmark(QStringLiteral("Two\nlines"), QStringLiteral("/hexlore/two.html")));
+    m_manager->add(bookmark(QStringLiteral("  "), QStringLiteral("/hexlore/blank.html")));
+    QCOMPARE(list->item(1)->text(), QStringLiteral("Two lines"));
+    QCOMPARE(list->item(2)->text(), QStringLiteral("/hexlore/blank.html"));
+    QCOMPARE(m_manager->bookmarks().at(1).name, QStringLiteral("Two\nlines"));
 }
 
 void BookmarksTest::paneKeyboardAndNames()

@@ -360,6 +360,17 @@ void FindBarTest::followsThePageOfTheHelpFile()
     QCOMPARE(bar.matchCount(), 2);
     QCOMPARE(bar.currentMatch(), 0);
 
+    // The same page built again at its address keeps the reader's place.
+    bar.findNext();
+    QCOMPARE(bar.currentMatch(), 1);
+    browser.setHtml(browser.toHtml());
+    QTest::qWait(50); // the marks follow once the page is built
+    QCOMPARE(browser.extraSelections().size(), 2);
+    QCOMPARE(bar.matchCount(), 2);
+    QCOMPARE(bar.currentMatch(), 1);
+    QCOMPARE(bar.findChild<QLabel *>(QStringLiteral("findStatus"))->text(),
+             QStringLiteral("2 of 2"));
+
     // A closed bar marks nothing on later pages.
     bar.closeBar();
     browser.showPage(document.topicUrl(21));
@@ -388,6 +399,10 @@ void FindBarTest::keyboardAndAccessibleNames()
             QVERIFY2(!accessibleName(child).isEmpty(), qPrintable(child->objectName()));
     }
     QCOMPARE(accessibleName(field()), QStringLiteral("Find in page"));
+    // The count is what a screen reader hears of the status.
+    QTest::keyClicks(field(), QStringLiteral("ring"));
+    QCOMPARE(accessibleName(m_bar->findChild<QLabel *>(QStringLiteral("findStatus"))),
+             QStringLiteral("1 of 4"));
 
     // Space on the focused box ticks it; Return on the close button closes.
     auto *matchCase = m_bar->findChild<QCheckBox *>(QStringLiteral("matchCase"));
