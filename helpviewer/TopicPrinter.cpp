@@ -24,38 +24,31 @@ struct Module {
 // Marks the binary that holds this code: the viewer's module, or a test.
 const char kHere = 0;
 
-void *open(const QByteArray &path, QString *error)
-{
-    void *handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle && error && error->isEmpty())
-        *error = QString::fromLocal8Bit(dlerror());
-    return handle;
-}
-
 Module load()
 {
     Module module;
-    // Installed beside the viewer's module. Failing that, wherever the
-    // dynamic linker finds it by name: the tests point their run path at
-    // the folder it is built in.
-    void *handle = nullptr;
+    // Installed beside the viewer's module (the tests put a copy beside
+    // their programs). Only there: a print module from elsewhere could be
+    // another version's.
     Dl_info info;
-    if (dladdr(&kHere, &info) && info.dli_fname) {
-        const QString folder = QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-        handle = open(QFile::encodeName(folder + u'/' + QLatin1StringView(printmodule::kFileName)),
-                      &module.error);
-    }
-    if (!handle)
-        handle = open(printmodule::kFileName, &module.error);
-    if (!handle)
+    if (!dladdr(&kHere, &info) || !info.dli_fname) {
+        module.error = QStringLiteral("cannot tell where the viewer is installed");
         return module;
+    }
+    const QString folder = QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+    const QByteArray path =
+        QFile::encodeName(folder + u'/' + QLatin1StringView(printmodule::kFileName));
+    void *handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        module.error = QString::fromLocal8Bit(dlerror());
+        return module;
+    }
     const auto entry = reinterpret_cast<printmodule::Entry>(dlsym(handle, printmodule::kEntry));
     if (!entry) {
         module.error = QString::fromLocal8Bit(dlerror());
         return module;
     }
     module.functions = entry();
-    module.error.clear();
     return module;
 }
 

@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace {
@@ -156,29 +157,57 @@ void showNoPrinter(QWidget *parent)
 std::unique_ptr<QTextDocument> TopicPrintout::snapshot(const QTextDocument *page)
 {
     std::unique_ptr<QTextDocument> copy(page->clone());
-    // clone() keeps the resources added by hand, but not the pictures the
-    // page loaded through its browser: without a browser to ask, the copy
-    // would print empty frames. Hand it every picture the page shows.
     copy->setBaseUrl(page->baseUrl());
-    for (QTextBlock block = page->begin(); block.isValid(); block = block.next()) {
+    // Paper is read at the desktop's usual text size, whatever the zoom on
+    // screen, as web browsers do; but no smaller than a book's. The zoom
+    // enlarges the page's default font and its pictures alike.
+    const qreal usual = QGuiApplication::font().pointSizeF();
+    const qreal shown = page->defaultFont().pointSizeF();
+    const qreal zoom = usual > 0 && shown > 0 ? shown / usual : 1;
+    QFont font = copy->defaultFont();
+    font.setPointSizeF(qMax(usual, kLeastPointSize));
+    copy->setDefaultFont(font);
+
+    QList<std::pair<QTextCursor, QTextImageFormat>> unzoomed;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            if (!format.isImageFormat())
+            const QTextFragment fragment = it.fragment();
+            QTextImageFormat image = fragment.charFormat().toImageFormat();
+            if (!image.isValid())
                 continue;
-            const QUrl name(format.toImageFormat().name());
+            // clone() keeps the resources added by hand, but not the
+            // pictures the page loaded through its browser: without a
+            // browser to ask, the copy would print Qt's broken picture.
+            const QUrl name(image.name());
             const QVariant picture = page->resource(QTextDocument::ImageResource, name);
             if (picture.isValid())
                 copy->addResource(QTextDocument::ImageResource, page->baseUrl().resolved(name),
                                   picture);
+            if (qFuzzyCompare(zoom, 1))
+                continue;
+            const bool sized = image.hasProperty(QTextFormat::ImageWidth) ||
+                               image.hasProperty(QTextFormat::ImageHeight);
+            if (sized) {
+                if (image.hasProperty(QTextFormat::ImageWidth))
+                    image.setWidth(image.width() / zoom);
+                if (image.hasProperty(QTextFormat::ImageHeight))
+                    image.setHeight(image.height() / zoom);
+            } else {
+                const QImage pixels = picture.value<QImage>();
+                if (pixels.isNull())
+                    continue;
+                const QSizeF size = pixels.deviceIndependentSize() / zoom;
+                image.setWidth(size.width());
+                image.setHeight(size.height());
+            }
+            QTextCursor cursor(copy.get());
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            unzoomed.append({cursor, image});
         }
     }
-    // Paper is read at the desktop's usual text size, whatever the zoom on
-    // screen (which enlarges the page's default font), as web browsers do;
-    // but no smaller than a book's.
-    QFont font = copy->defaultFont();
-    const qreal usual = QGuiApplication::font().pointSizeF();
-    font.setPointSizeF(qMax(usual, kLeastPointSize));
-    copy->setDefaultFont(font);
+    for (auto &[cursor, image] : unzoomed)
+        cursor.setCharFormat(image);
     return copy;
 }
 

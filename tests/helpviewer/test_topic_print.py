@@ -52,8 +52,8 @@ def pdf_pictures(pdf):
 
 class TopicPrintCase(HexloreTestCase):
 
-    def start_driver(self, mode):
-        process = harness.Process([DRIVER, mode, NEWSLETTER, TOPIC], self.env)
+    def start_driver(self, mode, driver=DRIVER):
+        process = harness.Process([driver, mode, NEWSLETTER, TOPIC], self.env)
         self.processes.append(process)
         return process, self.wait_window(DRIVER_TITLE, process)
 
@@ -165,6 +165,21 @@ class NoPrintSystemTest(TopicPrintCase):
         harness.screenshot(preview, "viewer-print-preview")
         harness.press(preview, "Escape")
         ui.wait_closed(preview, process)
+        self.quit_driver(process, window)
+
+
+class MissingModuleTest(TopicPrintCase):
+
+    def test_print_without_the_print_module_says_so_and_the_program_goes_on(self):
+        # The program alone in a folder: the print module it looks for
+        # beside itself is not there.
+        lonely = os.path.join(self.root, "lonely")
+        os.makedirs(lonely)
+        driver = shutil.copy2(DRIVER, lonely)
+        process, window = self.start_driver("print", driver)
+        box = self.wait_window("Cannot Print, Please Reinstall Hexlore", process)
+        harness.press(box, "Return")
+        ui.wait_closed(box, process)
         self.quit_driver(process, window)
 
 

@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <memory>
@@ -70,6 +72,24 @@ QStringList pictureSizes(const QString &pdf)
     return sizes;
 }
 
+// Each picture's size on paper in inches, "width x height".
+QStringList pictureInches(const QString &pdf)
+{
+    // Columns: page, number, type, width, height, colour, components, bits,
+    // encoding, interpolated, object, generation, x-ppi, y-ppi, ...
+    QStringList lines = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                            .split(u'\n', Qt::SkipEmptyParts);
+    QStringList sizes;
+    for (const QString &line : lines.mid(2)) {
+        const QStringList columns = line.simplified().split(u' ');
+        if (columns.size() > 13)
+            sizes.append(QStringLiteral("%1x%2")
+                             .arg(columns[3].toDouble() / columns[12].toDouble(), 0, 'f', 2)
+                             .arg(columns[4].toDouble() / columns[13].toDouble(), 0, 'f', 2));
+    }
+    return sizes;
+}
+
 struct Word {
     int page;
     QString text;
@@ -119,7 +139,8 @@ private Q_SLOTS:
     void topicOnPaper();
     void pagesBreakBetweenLines();
     void chosenPagesOnly();
-    void zoomAndDarkColoursStayOffPaper();
+    void zoomStaysOffPaper();
+    void darkColoursStayOffPaper();
     void printerThatCannotStart();
     void previewShowsThePages();
 
@@ -307,14 +328,51 @@ void TopicPrinterTest::chosenPagesOnly()
     QVERIFY2(error.contains(QStringLiteral("which has %1 pages").arg(pages)), qPrintable(error));
 }
 
-void TopicPrinterTest::zoomAndDarkColoursStayOffPaper()
+void TopicPrinterTest::zoomStaysOffPaper()
+{
+    show(30);
+    const QString usual = printToPdf();
+
+    // Zoomed in as the viewer zooms: the default font and the sizes the
+    // page gives its pictures grow together.
+    QFont font = m_browser->font();
+    font.setPointSizeF(font.pointSizeF() * 2.5);
+    m_browser->setFont(font);
+    QTextDocument *page = m_browser->document();
+    for (QTextBlock block = page->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            QTextImageFormat image = it.fragment().charFormat().toImageFormat();
+            if (!image.isValid())
+                continue;
+            image.setWidth(image.width() * 2.5);
+            image.setHeight(image.height() * 2.5);
+            QTextCursor cursor(page);
+            cursor.setPosition(it.fragment().position());
+            cursor.setPosition(it.fragment().position() + it.fragment().length(),
+                               QTextCursor::KeepAnchor);
+            cursor.setCharFormat(image);
+            break;
+        }
+    }
+    const QString zoomed = printToPdf();
+
+    QCOMPARE(pictureInches(zoomed), pictureInches(usual));
+    QCOMPARE(pictureInches(usual), QStringList{QStringLiteral("0.42x0.31")}); // 40 x 30 at 96 dpi
+    const auto height = [](const QString &pdf) {
+        for (const Word &word : words(pdf).words) {
+            if (word.text == u"picture")
+                return word.box.height();
+        }
+        return 0.0;
+    };
+    QVERIFY(height(usual) > 0);
+    QCOMPARE(qRound(height(zoomed) * 10), qRound(height(usual) * 10));
+}
+
+void TopicPrinterTest::darkColoursStayOffPaper()
 {
     show(21);
-    const QString usual = printToPdf();
-    const int pages = pageCount(usual);
-
-    // The screen zoomed in, under a dark desktop palette with light text.
-    m_browser->zoomIn(8);
+    // A dark desktop palette with light text.
     const QPalette saved = QApplication::palette();
     QPalette dark = saved;
     dark.setColor(QPalette::Text, Qt::white);
@@ -325,7 +383,6 @@ void TopicPrinterTest::zoomAndDarkColoursStayOffPaper()
     const QString pdf = printToPdf();
     QApplication::setPalette(saved);
 
-    QCOMPARE(pageCount(pdf), pages);
     // The body text is dark on white paper, not light: the middle of the
     // first page, well away from the title and the page number, holds lines
     // of black text.
