@@ -175,6 +175,7 @@ int main(int argc, char **argv)
 
     QJsonObject out;
     out[QStringLiteral("engine")] = engineName;
+    out[QStringLiteral("peak_rss_open_kib")] = qint64(peakRssKib());
     {
         StallProbe probe;
         QElapsedTimer clock;
@@ -192,6 +193,17 @@ int main(int argc, char **argv)
         out[QStringLiteral("build_cpu_ms")] = cpuMs(RUSAGE_SELF) - cpu - (threadCpuMs() - guiCpu);
         out[QStringLiteral("build_max_stall_ms")] = probe.longestMs();
     }
+    {
+        // The same probe over an idle loop for as long: what the machine
+        // alone costs the probe (a busy machine stalls any process).
+        StallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 span = qint64(out[QStringLiteral("build_ms")].toDouble());
+        waitFor([&] { return clock.elapsed() >= span; }, int(span) + 1000);
+        out[QStringLiteral("idle_max_stall_ms")] = probe.longestMs();
+    }
+    out[QStringLiteral("peak_rss_built_kib")] = qint64(peakRssKib());
     if (engineName == u"own")
         out[QStringLiteral("index_bytes")] = QFileInfo(index.indexFile()).size();
 

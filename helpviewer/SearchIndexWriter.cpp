@@ -78,6 +78,8 @@ bool SearchIndexWriter::build(const QString &source, const QString &target)
     // cannot look up.
     if (!execAll(write, {QStringLiteral("PRAGMA journal_mode=OFF"),
                          QStringLiteral("PRAGMA synchronous=OFF"),
+                         // Pages are written once; FTS5 keeps its own buffer.
+                         QStringLiteral("PRAGMA cache_size=-512"),
                          QStringLiteral("CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT)"),
                          QStringLiteral("CREATE TABLE topics(id INTEGER PRIMARY KEY, url TEXT, "
                                         "title TEXT, body TEXT)"),
@@ -88,6 +90,8 @@ bool SearchIndexWriter::build(const QString &source, const QString &target)
 
     QSqlQuery read(in);
     read.setForwardOnly(true);
+    // Each page is read once, in order: a cache would only cost memory.
+    read.exec(QStringLiteral("PRAGMA cache_size=-128"));
     // The pages of this namespace, with the folder their URLs name.
     int total = 0;
     if (read.exec(QStringLiteral("SELECT count(*) FROM FileNameTable")) && read.next())
