@@ -277,8 +277,12 @@ QList<SearchIndex::Result> SearchIndex::search(const SearchQuery &query, int lim
         if (topic < 0)
             continue;
         body.addBindValue(hit.id);
-        const QString text = body.exec() && body.next() ? body.value(0).toString() : QString();
+        QString text = body.exec() && body.next() ? body.value(0).toString() : QString();
         body.finish();
+        // Pages usually start with their title as a heading; the list shows
+        // the title already.
+        if (text.startsWith(m_topics[topic].title))
+            text = text.mid(m_topics[topic].title.size()).trimmed();
         Result result;
         result.url = m_topics[topic].url;
         result.title = m_topics[topic].title;

@@ -5,6 +5,7 @@
 #include "SearchResultDelegate.h"
 
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -12,6 +13,10 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVBoxLayout>
+
+// Off by default; the end-to-end tests switch it on to learn what the pane
+// found and opened.
+Q_LOGGING_CATEGORY(lcSearch, "hexlore.help.search", QtWarningMsg)
 
 namespace {
 
@@ -108,6 +113,7 @@ void SearchPane::search()
     if (!m_index->isReady()) {
         m_waiting = !m_index->hasFailed();
         m_model->clear();
+        qCInfo(lcSearch) << "waiting for the index";
         if (m_waiting)
             showProgress();
         else
@@ -142,6 +148,8 @@ void SearchPane::search()
                       Qt::AccessibleDescriptionRole);
         m_model->appendRow(item);
     }
+    qCInfo(lcSearch).noquote() << "results" << total
+                               << (results.isEmpty() ? QString() : results.first().url.toString());
     if (total == 0)
         m_status->setText(tr("No results"));
     else if (total > results.size())
@@ -191,6 +199,7 @@ void SearchPane::openRow(int row)
     if (!item)
         return;
     m_results->setCurrentIndex(m_model->index(row, 0));
+    qCInfo(lcSearch).noquote() << "opened" << item->data(SearchResultDelegate::UrlRole).toUrl().toString();
     Q_EMIT resultOpened(item->data(SearchResultDelegate::UrlRole).toUrl(), m_shown.typedTerms());
 }
 
