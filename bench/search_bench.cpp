@@ -12,6 +12,7 @@
 // the choice between the two.
 #include "HelpDocument.h"
 #include "SearchIndex.h"
+#include "SearchPane.h"
 #include "SearchPlaces.h"
 #include "SearchQuery.h"
 
@@ -22,6 +23,8 @@
 #include <QHelpEngine>
 #include <QHelpSearchEngine>
 #include <QJsonArray>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -230,6 +233,33 @@ int main(int argc, char **argv)
             }
         }
     }
+    // The same through the Search pane, as the reader sees it: from Enter in
+    // the field to the result list laid out and painted.
+    QList<double> paneTimes;
+    QList<double> paneCpu;
+    if (engineName == u"own") {
+        SearchPane pane(&document);
+        pane.resize(320, 680);
+        pane.show();
+        auto *field = pane.findChild<QLineEdit *>(QStringLiteral("searchField"));
+        for (int round = 0; round < 2; ++round) {
+            for (const QJsonValue &query : timing) {
+                QElapsedTimer clock;
+                clock.start();
+                const double cpu = threadCpuMs();
+                field->setText(query.toString());
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QCoreApplication::sendEvent(field, &enter);
+                (void)pane.grab();
+                if (round > 0) {
+                    paneTimes.append(clock.nsecsElapsed() / 1e6);
+                    paneCpu.append(threadCpuMs() - cpu);
+                }
+            }
+        }
+    }
+    out[QStringLiteral("pane_p95_ms")] = percentile(paneTimes, 0.95);
+    out[QStringLiteral("pane_cpu_p95_ms")] = percentile(paneCpu, 0.95);
     out[QStringLiteral("queries")] = int(timing.size());
     out[QStringLiteral("query_p50_ms")] = percentile(times, 0.5);
     out[QStringLiteral("query_p95_ms")] = percentile(times, 0.95);

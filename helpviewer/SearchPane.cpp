@@ -55,11 +55,9 @@ SearchPane::SearchPane(HelpDocument *document, QWidget *parent)
     m_results->setItemDelegate(new SearchResultDelegate(m_results));
     m_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_results->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_results->setWordWrap(true);
+    m_results->setUniformItemSizes(true);
     m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // Heights depend on the width: lay the rows out again when it changes.
-    m_results->setResizeMode(QListView::Adjust);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -184,6 +182,9 @@ void SearchPane::onIndexReady()
 
 void SearchPane::onContentsReady()
 {
+    // Another help file may have been opened: search it for the same text.
+    if (!m_field->text().trimmed().isEmpty() && isVisible())
+        m_debounce->start();
     m_places = SearchPlaces();
     m_places.build(m_document->contentModel());
     for (int row = 0; row < m_model->rowCount(); ++row) {

@@ -1,6 +1,5 @@
 #include "SearchResultDelegate.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QPainter>
 #include <QTextDocument>
@@ -8,39 +7,11 @@
 namespace {
 
 constexpr int kMargin = 4;
-
-void layOut(QTextDocument &document, const QStyleOptionViewItem &option, const QString &html)
-{
-    document.setDefaultFont(option.font);
-    document.setDocumentMargin(kMargin);
-    document.setHtml(html);
-    document.setTextWidth(std::max(80, option.rect.width()));
-}
+// Title, place, and two lines of snippet: every row the same height, so the
+// list lays out fifty results without measuring each one.
+constexpr int kSnippetLines = 2;
 
 } // namespace
-
-QString SearchResultDelegate::html(const QStyleOptionViewItem &option, const QModelIndex &index)
-{
-    // Colours from the palette, so a dark desktop theme reads as well, and
-    // the selection's own colours on the selected row.
-    const bool selected = option.state & QStyle::State_Selected;
-    const QPalette::ColorGroup group =
-            option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
-    const QColor text = option.palette.color(
-            group, selected ? QPalette::HighlightedText : QPalette::Text);
-    QColor dim = text;
-    dim.setAlphaF(0.7f);
-    const QString place = index.data(PlaceRole).toString();
-    QString out = QStringLiteral("<div style=\"color:%1\"><b>%2</b>")
-                          .arg(text.name(), index.data(Qt::DisplayRole).toString().toHtmlEscaped());
-    if (!place.isEmpty()) {
-        out += QStringLiteral("<br><span style=\"color:%1\">%2</span>")
-                       .arg(dim.name(QColor::HexArgb), place.toHtmlEscaped());
-    }
-    // The snippet is HTML already, escaped but for its <b> marks.
-    out += QStringLiteral("<br><small>%1</small></div>").arg(index.data(SnippetRole).toString());
-    return out;
-}
 
 void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                  const QModelIndex &index) const
@@ -49,26 +20,53 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     initStyleOption(&opt, index);
     // The style draws the row's background, selection and focus; the text
     // is ours.
-    const QString markup = html(opt, index);
     opt.text.clear();
     QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
 
-    QTextDocument document;
-    layOut(document, opt, markup);
+    // Colours from the palette, so a dark desktop theme reads as well, and
+    // the selection's own colours on the selected row.
+    const bool selected = opt.state & QStyle::State_Selected;
+    const QPalette::ColorGroup group =
+            opt.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+    const QColor text =
+            opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+    QColor dim = text;
+    dim.setAlphaF(0.7f);
+
+    const QRect area = opt.rect.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const int line = opt.fontMetrics.lineSpacing();
     painter->save();
-    painter->translate(opt.rect.topLeft());
-    painter->setClipRect(QRect(QPoint(0, 0), opt.rect.size()));
-    document.drawContents(painter);
+    painter->setClipRect(opt.rect);
+
+    QFont bold = opt.font;
+    bold.setBold(true);
+    painter->setFont(bold);
+    painter->setPen(text);
+    const QString title = index.data(Qt::DisplayRole).toString();
+    painter->drawText(QRect(area.left(), area.top(), area.width(), line), Qt::AlignLeft,
+                      QFontMetrics(bold).elidedText(title, Qt::ElideRight, area.width()));
+
+    painter->setFont(opt.font);
+    painter->setPen(dim);
+    const QString place = index.data(PlaceRole).toString();
+    painter->drawText(QRect(area.left(), area.top() + line, area.width(), line), Qt::AlignLeft,
+                      opt.fontMetrics.elidedText(place, Qt::ElideRight, area.width()));
+
+    // The snippet is HTML already, escaped but for its <b> marks.
+    QTextDocument snippet;
+    snippet.setDefaultFont(opt.font);
+    snippet.setDocumentMargin(0);
+    snippet.setDefaultStyleSheet(QStringLiteral("body { color: %1; }").arg(text.name()));
+    snippet.setHtml(QStringLiteral("<body>%1</body>").arg(index.data(SnippetRole).toString()));
+    snippet.setTextWidth(area.width());
+    painter->translate(area.left(), area.top() + 2 * line);
+    snippet.drawContents(painter, QRectF(0, 0, area.width(), kSnippetLines * line));
     painter->restore();
 }
 
 QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem &option,
-                                     const QModelIndex &index) const
+                                     const QModelIndex &) const
 {
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    QTextDocument document;
-    layOut(document, opt, html(opt, index));
-    return {int(document.idealWidth()), int(std::ceil(document.size().height()))};
+    return {option.rect.width(), (2 + kSnippetLines) * option.fontMetrics.lineSpacing() + 2 * kMargin};
 }

@@ -2,9 +2,8 @@
 
 #include <QStyledItemDelegate>
 
-// Draws a search result as three lines: the topic's title, its place in the
-// contents (dimmed) and the snippet with the hits in bold, wrapped to the
-// list's width.
+// Draws a search result: the topic's title, its place in the contents
+// (dimmed) and two lines of the snippet with the hits in bold.
 class SearchResultDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -17,7 +16,4 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
-private:
-    static QString html(const QStyleOptionViewItem &option, const QModelIndex &index);
 };

@@ -17,7 +17,7 @@ QString make(const QString &text, const SearchQuery &query, int length)
     }
 
     // Some words of context before the hit, then cut at blanks.
-    qsizetype start = first < 0 ? 0 : std::max<qsizetype>(0, first - length / 4);
+    qsizetype start = first < 0 ? 0 : std::max<qsizetype>(0, first - length / 6);
     if (start > 0) {
         const qsizetype blank = text.indexOf(u' ', start);
         start = (blank < 0 || blank > first) ? start : blank + 1;
