@@ -6,7 +6,8 @@
 // event loop meanwhile (a 2 ms timer probe), query times over the manifest's
 // fixed timing set, the rank of the expected topic for each relevance query,
 // and peak RSS. MANIFEST comes from make_archive.py; with "-" only the build
-// and memory are measured (the sample newsletter has no manifest).
+// and memory are measured, with a few everyday queries (the sample
+// newsletter has no manifest).
 //
 // --engine qthelp measures QtHelp's own QHelpSearchEngine the same way, for
 // the choice between the two.
@@ -217,7 +218,12 @@ int main(int argc, char **argv)
     QList<double> times;
     QList<double> cpuTimes;
     QList<std::pair<double, QString>> slowest;
-    const QJsonArray timing = manifest.value(QStringLiteral("timing")).toArray();
+    // Without a manifest (the sample newsletter), a few everyday words, so
+    // that both files' memory figures include searching and showing results.
+    const QJsonArray timing = manifest.isEmpty()
+            ? QJsonArray{QStringLiteral("ring"), QStringLiteral("buffer"), QStringLiteral("the"),
+                         QStringLiteral("issue"), QStringLiteral("form"), QStringLiteral("hex*")}
+            : manifest.value(QStringLiteral("timing")).toArray();
     for (int round = 0; round < 3; ++round) {
         for (const QJsonValue &query : timing) {
             QElapsedTimer clock;

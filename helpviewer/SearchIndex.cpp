@@ -85,6 +85,9 @@ bool SearchIndex::openStored()
         bool ok = db.open();
         QSqlQuery query(db);
         query.setForwardOnly(true);
+        // The system's file cache holds the index anyway; SQLite's own
+        // cache would only add to the viewer's memory for a big file.
+        ok = ok && query.exec(QStringLiteral("PRAGMA cache_size=-1024"));
         ok = ok && query.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'stamp'"))
                 && query.next() && query.value(0).toString() == m_stamp;
         ok = ok && query.exec(QStringLiteral("SELECT id, url, title FROM topics ORDER BY id"));
