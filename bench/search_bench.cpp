@@ -208,6 +208,14 @@ int main(int argc, char **argv)
         out[QStringLiteral("idle_max_stall_ms")] = probe.longestMs();
     }
     out[QStringLiteral("peak_rss_built_kib")] = qint64(peakRssKib());
+    if (engineName == u"own") {
+        // The next start: the stored index is opened on the window's thread.
+        const double cpu = threadCpuMs();
+        SearchIndex again(&document);
+        again.update();
+        out[QStringLiteral("reopen_cpu_ms")] = threadCpuMs() - cpu;
+        out[QStringLiteral("reopen_ready")] = again.isReady();
+    }
     if (engineName == u"own")
         out[QStringLiteral("index_bytes")] = QFileInfo(index.indexFile()).size();
 

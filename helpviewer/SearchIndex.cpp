@@ -94,7 +94,7 @@ bool SearchIndex::openStored()
         while (ok && query.next()) {
             Topic topic;
             topic.id = query.value(0).toLongLong();
-            topic.url = QUrl(query.value(1).toString());
+            topic.url = query.value(1).toString();
             topic.title = query.value(2).toString();
             topic.foldedTitle = SearchQuery::fold(topic.title);
             m_topicById.insert(topic.id, m_topics.size());
@@ -287,7 +287,7 @@ QList<SearchIndex::Result> SearchIndex::search(const SearchQuery &query, int lim
         if (text.startsWith(m_topics[topic].title))
             text = text.mid(m_topics[topic].title.size()).trimmed();
         Result result;
-        result.url = m_topics[topic].url;
+        result.url = QUrl(m_topics[topic].url);
         result.title = m_topics[topic].title;
         result.snippetHtml = SearchSnippet::make(text, query);
         result.titleHits = hit.titleHits;

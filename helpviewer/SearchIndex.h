@@ -93,7 +93,7 @@ private:
     struct Topic
     {
         qint64 id;
-        QUrl url;
+        QString url; // made a QUrl only for the results shown
         QString title;
         QString foldedTitle;
     };
