@@ -8,6 +8,10 @@ class HelpDocument;
 // The text pane. It reads qthelp: pages and pictures from the open help
 // document, and shows the viewer's own messages as pages too, so that Back
 // leads from a message to the topic before it.
+//
+// The page is a light sheet whatever the desktop's colours: the help files'
+// pages are written for dark text on white, and a dark palette under them
+// would leave their coloured headings unreadable.
 class HelpBrowser : public QTextBrowser
 {
     Q_OBJECT
@@ -28,11 +32,33 @@ public:
 
     QVariant loadResource(int type, const QUrl &name) override;
 
+    // Text and pictures at this size, in per cent; the reader keeps the
+    // place on the page.
+    void setZoom(int percent);
+    int zoom() const { return m_zoom; }
+
+Q_SIGNALS:
+    // Ctrl and the wheel: steps up (positive) or down.
+    void zoomRequested(int steps);
+
+protected:
+    void doSetSource(const QUrl &name, QTextDocument::ResourceType type) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    void applySheetPalette();
+    void scalePictureSizes();
+    QImage scaledForZoom(const QImage &image) const;
+
     void go(const QUrl &url, QTextDocument::ResourceType type);
 
     HelpDocument *m_document;
     bool m_newDocument = false;
     QHash<QUrl, QString> m_messages;
     int m_messageCount = 0;
+    int m_zoom = 100;
+    qreal m_basePointSize = 0;
+    int m_wheelRemainder = 0;
+    bool m_settingPalette = false;
 };

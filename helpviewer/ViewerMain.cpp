@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "HelpDocument.h"
 #include "SingleInstance.h"
+#include "ViewerStyle.h"
 #include "ViewerWindow.h"
 #include "core/FirstPaintProbe.h"
 
@@ -42,6 +43,7 @@ int hexlore_help_viewer_main(int argc, char **argv)
     // stale check compares it with the name of the process holding the lock.
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Brindlecote"));
+    QApplication::setStyle(new ViewerStyle);
     hexlore::InstallFirstPaintProbe();
 
     SingleInstance instance(SingleInstance::defaultFolder());

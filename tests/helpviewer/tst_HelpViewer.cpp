@@ -4,16 +4,24 @@
 #include "HelpBrowser.h"
 #include "HelpDocument.h"
 #include "HelpRequest.h"
+#include "PaneTabs.h"
+#include "ViewerKeys.h"
 #include "ViewerWindow.h"
+#include "ZoomController.h"
+#include "core/SettingsStore.h"
 
 #include "TestEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QHelpContentModel>
+#include <QMenuBar>
 #include <QScrollBar>
+#include <QSettings>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +99,15 @@ private Q_SLOTS:
     void rebuiltFileAtTheSamePath();
     void damagedCollectionIsReplaced();
 
+    void shortcuts_data();
+    void shortcuts();
+    void zoomScalesTextAndPictures();
+    void zoomKeysWheelAndLimits();
+    void stateIsRemembered();
+    void wholeFileOpensTheLastTopicRead();
+    void copyAndSelectAll();
+    void toolsAreBuiltOnFirstUse();
+
     void commandLine_data();
     void commandLine();
     void requestSurvivesTheSocket();
@@ -106,6 +123,10 @@ private:
 void HelpViewerTest::init()
 {
     QVERIFY(QFile::exists(kSample));
+    // Each case starts from a viewer that remembers nothing.
+    const QString state =
+            hexlore::SettingsStore::instance().fileName(QString(hexlore::viewerkeys::kApp));
+    QFile::remove(state);
     makeWindow();
 }
 
@@ -359,6 +380,257 @@ void HelpViewerTest::damagedCollectionIsReplaced()
     makeWindow();
     m_window->showRequest(request(kSample, 10));
     QCOMPARE(m_window->windowTitle(), QStringLiteral("First Topic - Sample Help"));
+}
+
+void HelpViewerTest::shortcuts_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("menu");
+
+    QTest::newRow("print") << "printAction" << "Ctrl+P" << "File";
+    QTest::newRow("print preview") << "printPreviewAction" << "" << "File";
+    QTest::newRow("close") << "closeAction" << "Ctrl+W" << "File";
+    QTest::newRow("copy") << "copyAction" << "Ctrl+C" << "Edit";
+    QTest::newRow("select all") << "selectAllAction" << "Ctrl+A" << "Edit";
+    QTest::newRow("find") << "findAction" << "Ctrl+F" << "Edit";
+    QTest::newRow("find next") << "findNextAction" << "F3" << "Edit";
+    QTest::newRow("find previous") << "findPreviousAction" << "Shift+F3" << "Edit";
+    QTest::newRow("zoom in") << "zoomInAction" << "Ctrl++; Ctrl+=" << "View";
+    QTest::newRow("zoom out") << "zoomOutAction" << "Ctrl+-" << "View";
+    QTest::newRow("actual size") << "actualSizeAction" << "Ctrl+0" << "View";
+    QTest::newRow("back") << "backAction" << "Alt+Left" << "Go";
+    QTest::newRow("forward") << "forwardAction" << "Alt+Right" << "Go";
+    QTest::newRow("home") << "homeAction" << "Alt+Home" << "Go";
+    QTest::newRow("add bookmark") << "addBookmarkAction" << "Ctrl+D" << "Bookmarks";
+    QTest::newRow("manage bookmarks") << "manageBookmarksAction" << "Ctrl+Shift+B" << "Bookmarks";
+}
+
+void HelpViewerTest::shortcuts()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, keys);
+    QFETCH(QString, menu);
+
+    auto *found = m_window->findChild<QAction *>(action);
+    QVERIFY(found);
+    QStringList shortcuts;
+    for (const QKeySequence &key : found->shortcuts())
+        shortcuts.append(key.toString());
+    QCOMPARE(shortcuts.join(QStringLiteral("; ")), keys);
+    // Each sits in its menu, whose title the reader knows.
+    QMenu *owner = nullptr;
+    for (QAction *top : m_window->menuBar()->actions())
+        if (top->menu() && top->menu()->actions().contains(found))
+            owner = top->menu();
+    QVERIFY(owner);
+    QCOMPARE(owner->title().remove(u'&'), menu);
+}
+
+void HelpViewerTest::zoomScalesTextAndPictures()
+{
+    m_window->resize(800, 600);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->showRequest(request(kSample, 30));
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("Pictures - Sample Help"));
+    HelpBrowser *browser = m_window->browser();
+    const qreal ratio = browser->viewport()->devicePixelRatioF();
+    const qreal textSize = browser->font().pointSizeF();
+
+    // Pictures grow and shrink with the text, from their own pixels: solid
+    // red all over, not the blend of a stretched small picture.
+    for (const int percent : {200, 50, 300, 100}) {
+        m_window->zoom()->setPercent(percent);
+        QCOMPARE(browser->font().pointSizeF(), textSize * percent / 100);
+        QCOMPARE(countPixels(browser, kRed),
+                 qRound(40 * ratio * percent / 100) * qRound(30 * ratio * percent / 100));
+    }
+    // A page shown later comes at the zoom too.
+    m_window->zoom()->setPercent(150);
+    m_window->showRequest(request(kSample, 10));
+    m_window->showRequest(request(kSample, 30));
+    QCOMPARE(countPixels(browser, kRed), qRound(60 * ratio) * qRound(45 * ratio));
+}
+
+void HelpViewerTest::zoomKeysWheelAndLimits()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->showRequest(request(kSample, 10));
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("First Topic - Sample Help"));
+    ZoomController *zoom = m_window->zoom();
+    HelpBrowser *browser = m_window->browser();
+    browser->setFocus();
+
+    QTest::keyClick(browser, Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(zoom->percent(), 110);
+    QTest::keyClick(browser, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(zoom->percent(), 125);
+    QTest::keyClick(browser, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(zoom->percent(), 110);
+    QTest::keyClick(browser, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(zoom->percent(), 100);
+
+    // Ctrl and the wheel, a notch at a time; without Ctrl it scrolls.
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        const QPoint at = browser->viewport()->rect().center();
+        QWheelEvent event(at, browser->viewport()->mapToGlobal(at), {}, {0, delta}, Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(browser->viewport(), &event);
+    };
+    wheel(120, Qt::ControlModifier);
+    QCOMPARE(zoom->percent(), 110);
+    wheel(-60, Qt::ControlModifier);
+    QCOMPARE(zoom->percent(), 110);
+    wheel(-60, Qt::ControlModifier);
+    QCOMPARE(zoom->percent(), 100);
+    wheel(-120, Qt::NoModifier);
+    QCOMPARE(zoom->percent(), 100);
+
+    // The ends hold, and their actions say so.
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(browser, Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(zoom->percent(), ZoomController::kMaximum);
+    QVERIFY(!m_window->findChild<QAction *>(QStringLiteral("zoomInAction"))->isEnabled());
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(browser, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(zoom->percent(), ZoomController::kMinimum);
+    QVERIFY(!m_window->findChild<QAction *>(QStringLiteral("zoomOutAction"))->isEnabled());
+    // Anything stored is brought into range.
+    zoom->setPercent(5000);
+    QCOMPARE(zoom->percent(), ZoomController::kMaximum);
+    zoom->setPercent(-3);
+    QCOMPARE(zoom->percent(), ZoomController::kMinimum);
+}
+
+void HelpViewerTest::stateIsRemembered()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->showRequest(request(kSample, 10));
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("First Topic - Sample Help"));
+    m_window->resize(700, 500);
+    auto *splitter = m_window->findChild<QSplitter *>(QStringLiteral("paneSplitter"));
+    QVERIFY(splitter);
+    splitter->setSizes({150, 550});
+    const QList<int> split = splitter->sizes();
+    m_window->zoom()->setPercent(175);
+    QVERIFY(m_window->close());
+
+    makeWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_window->zoom()->percent(), 175);
+    QCOMPARE(m_window->size(), QSize(700, 500));
+    QCOMPARE(m_window->findChild<QSplitter *>(QStringLiteral("paneSplitter"))->sizes(), split);
+
+    // What the file holds is text a person can read.
+    const QString file = hexlore::SettingsStore::instance().fileName(QString(hexlore::viewerkeys::kApp));
+    QSettings stored(file, QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("Window/Zoom")).toString(), QStringLiteral("175"));
+    QCOMPARE(stored.value(QStringLiteral("Window/Pane")).toString(), QStringLiteral("contents"));
+
+    // Nonsense in the file: the window comes up as designed.
+    QVERIFY(m_window->close());
+    m_window.reset();
+    stored.setValue(QStringLiteral("Window/Zoom"), QStringLiteral("lots"));
+    stored.setValue(QStringLiteral("Window/Width"), QStringLiteral("-20"));
+    stored.setValue(QStringLiteral("Window/Split"), QStringLiteral("1 x 2"));
+    stored.setValue(QStringLiteral("Window/Pane"), QStringLiteral("nosuch"));
+    stored.sync();
+    makeWindow();
+    QCOMPARE(m_window->zoom()->percent(), 100);
+    QVERIFY(m_window->width() >= 320);
+    QCOMPARE(m_window->paneTabs()->currentName(), QStringLiteral("contents"));
+}
+
+void HelpViewerTest::wholeFileOpensTheLastTopicRead()
+{
+    m_window->showRequest(request(kSample, 20));
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("Long Topic - Sample Help"));
+    QVERIFY(m_window->close());
+
+    // A fresh viewer asked for the whole file goes back there, anchor and all.
+    makeWindow();
+    m_window->showRequest(request(kSample, std::nullopt));
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("Long Topic - Sample Help"));
+    QCOMPARE(m_window->browser()->source().fragment(), QStringLiteral("details"));
+    QVERIFY(m_window->browser()->verticalScrollBar()->value() > 0);
+
+    // Asked for a topic, it shows that topic.
+    makeWindow();
+    m_window->showRequest(request(kSample, 10));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("First Topic - Sample Help"));
+    QVERIFY(m_window->close());
+
+    // A build without that page: the first topic instead.
+    QVERIFY(m_files.isValid());
+    const QString path = m_files.filePath(QStringLiteral("edition.hlp"));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(kSample, path));
+    makeWindow();
+    m_window->showRequest(request(path, 30));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Pictures - Sample Help"));
+    QVERIFY(m_window->close());
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::copy(kSecond, path)); // same namespace, no pictures.html
+    makeWindow();
+    m_window->showRequest(request(path, std::nullopt));
+    QTRY_COMPARE(m_window->windowTitle(),
+                 QStringLiteral("First Topic - Sample Help, Second Edition"));
+}
+
+void HelpViewerTest::copyAndSelectAll()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->showRequest(request(kSample, 10));
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("First Topic - Sample Help"));
+    QAction *copy = m_window->findChild<QAction *>(QStringLiteral("copyAction"));
+    QVERIFY(!copy->isEnabled());
+    // From the contents tree, the window's keys act on the page.
+    m_window->contentsTree()->setFocus();
+    QTest::keyClick(m_window->contentsTree(), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(copy->isEnabled());
+    QApplication::clipboard()->clear();
+    copy->trigger();
+    QVERIFY2(QApplication::clipboard()->text().contains(QStringLiteral("First topic body.")),
+             qPrintable(QApplication::clipboard()->text()));
+}
+
+void HelpViewerTest::toolsAreBuiltOnFirstUse()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->showRequest(request(kSample, 10));
+    QTRY_COMPARE(m_window->windowTitle(), QStringLiteral("First Topic - Sample Help"));
+
+    // What is not on screen at start is not there at all.
+    PaneTabs *panes = m_window->paneTabs();
+    QCOMPARE(panes->names(), (QStringList{"contents", "index", "bookmarks"}));
+    QVERIFY(!panes->builtPane(QStringLiteral("index")));
+    QVERIFY(!panes->builtPane(QStringLiteral("bookmarks")));
+    QVERIFY(!m_window->findChild<QWidget *>(QStringLiteral("findBar")));
+    QVERIFY(!m_window->findChild<QObject *>(QStringLiteral("indexPane")));
+
+    // Each comes with its key, ready for typing.
+    QTest::keyClick(m_window->browser(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(panes->builtPane(QStringLiteral("index")));
+    QCOMPARE(panes->currentName(), QStringLiteral("index"));
+    QVERIFY(!panes->builtPane(QStringLiteral("bookmarks")));
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("indexFilter"));
+
+    QTest::keyClick(m_window->browser(), Qt::Key_F, Qt::ControlModifier);
+    auto *findBar = m_window->findChild<QWidget *>(QStringLiteral("findBar"));
+    QVERIFY(findBar && findBar->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("findField"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!findBar->isVisible());
+
+    QTest::keyClick(m_window->browser(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(panes->currentName(), QStringLiteral("bookmarks"));
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("bookmarksList"));
 }
 
 void HelpViewerTest::commandLine_data()

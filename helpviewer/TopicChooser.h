@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+#include <QHelpLink>
+#include <QList>
+#include <QUrl>
+
+class QListWidget;
+
+// Asks which topic an index entry should open when its keyword leads to
+// several, by the topics' titles.
+class TopicChooser : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The chosen topic's address; empty when the reader cancels.
+    static QUrl choose(QWidget *parent, const QString &keyword, const QList<QHelpLink> &links);
+
+private:
+    TopicChooser(QWidget *parent, const QString &keyword, const QList<QHelpLink> &links);
+    QUrl chosen() const;
+
+    QListWidget *m_topics;
+    QList<QHelpLink> m_links;
+};

@@ -1,0 +1,56 @@
+"""Printing from the real viewer's File menu: Ctrl+P through the system's
+print dialog to a private print system's PDF queue, and the print preview.
+(What the printout holds in detail is TopicPrinter's own test.)"""
+
+import os
+import unittest
+
+import harness
+import userinfo_support as ui
+from viewer_support import ViewerTestCase, title_of
+
+
+class ViewerPrintTest(ViewerTestCase):
+
+    def setUp(self):
+        super().setUp()
+        self.cups = ui.CupsServer()
+        self.addCleanup(self.cups.stop)
+        self.cups.start()
+        self.cups.add_pdf_queue()
+        # Poppler's renderer keeps the fonts' text readable (see
+        # tests/helpviewer/test_topic_print.py).
+        self.cups.lp("lpadmin", "-p", "PDF", "-o", "pdftops-renderer-default=pdftocairo")
+        self.env["CUPS_SERVER"] = self.cups.socket
+
+    def test_ctrl_p_prints_the_topic_to_pdf(self):
+        viewer = self.start_viewer(*self.topic(1108))
+        win = self.viewer_window(viewer)
+        self.wait_title(win, title_of(1108))
+        harness.wait_painted(win)
+        harness.press(win, "ctrl+p")
+        dialog = self.wait_window("Print", viewer, timeout=60)
+        harness.wait_painted(dialog)
+        harness.press(dialog, "Return")
+        pdfs = self.cups.wait_pdf()
+        self.assertEqual(len(pdfs), 1, pdfs)
+        text = harness.run(["pdftotext", "-layout", pdfs[0], "-"]).stdout
+        # (The "ff" ligature does not survive PostScript; the words around it do.)
+        self.assertIn("Without Tears", text)
+        self.assertIn("The lead article of Volume 7, Number 3", text)
+        self.assertIn("Full or empty?", text)
+        self.assertIn("Page 1 of", text)
+
+        # The preview, from the File menu by its keys; the viewer goes on after.
+        harness.press(win, "alt+f", "v")
+        preview = self.wait_window("Print Preview - Ring Buffers Without Tears", viewer,
+                                   timeout=60)
+        harness.screenshot(preview, "viewer-print-preview-from-menu")
+        harness.press(preview, "Escape")
+        ui.wait_closed(preview, viewer)
+        self.forward(*self.topic(1107))
+        self.wait_title(win, title_of(1107))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,172 @@
+"""A topic of the real newsletter printed through TopicPrinter, as the viewer's
+File menu prints it: on a private print system with a PDF queue, and with no
+print system at all.
+
+The driver program (print_driver.cpp) shows topic 1107 and calls TopicPrinter;
+the test answers the dialogs with real key presses.
+
+Environment (set by tests/helpviewer/CMakeLists.txt): PRINT_DRIVER, NEWSLETTER,
+and what harness.py reads.
+"""
+
+import os
+import re
+import shutil
+import tempfile
+import unittest
+
+import harness
+import userinfo_support as ui
+from harness import HexloreTestCase
+
+DRIVER = os.environ.get("PRINT_DRIVER", "")
+NEWSLETTER = os.environ.get("NEWSLETTER", "")
+TOPIC = "1107"
+TITLE = "The New Issue"
+DRIVER_TITLE = "Topic print driver"
+NO_PRINTER_TITLE = "Cannot Print, Please Set Up a Printer"
+MARGIN_POINTS = 20 / 25.4 * 72
+
+
+def pdf_text(pdf):
+    result = harness.run(["pdftotext", "-layout", pdf, "-"])
+    return result.stdout
+
+
+def pdf_words(pdf):
+    """(paper width, paper height, [(text, x0, y0, x1, y1)]) in points."""
+    out = harness.run(["pdftotext", "-bbox", pdf, "-"]).stdout
+    page = re.search(r'<page width="([\d.]+)" height="([\d.]+)"', out)
+    words = [(m.group(5), float(m.group(1)), float(m.group(2)), float(m.group(3)),
+              float(m.group(4)))
+             for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" '
+                                  r'yMax="([\d.]+)">([^<]*)</word>', out)]
+    return float(page.group(1)), float(page.group(2)), words
+
+
+def pdf_pictures(pdf):
+    """"width x height" of each picture in the file."""
+    lines = harness.run(["pdfimages", "-list", pdf]).stdout.splitlines()[2:]
+    return ["%sx%s" % tuple(line.split()[3:5]) for line in lines if line.strip()]
+
+
+class TopicPrintCase(HexloreTestCase):
+
+    def start_driver(self, mode):
+        process = harness.Process([DRIVER, mode, NEWSLETTER, TOPIC], self.env)
+        self.processes.append(process)
+        return process, self.wait_window(DRIVER_TITLE, process)
+
+    def quit_driver(self, process, window):
+        """The driver's window still takes keys: Ctrl+Q ends it normally."""
+        if not process.running():
+            self.fail("the program ended: %s" % (process.output(),))
+        harness.press(window, "ctrl+q")
+        self.assertEqual(self.wait_gone(process), 0, process.output())
+        self.assertIn("returned", process.output()[0])
+
+    def keep_page(self, pdf, name):
+        """The printed page as a PNG beside the screenshots, to look at."""
+        prefix = os.path.join(self.root, name)
+        result = harness.run(["pdftoppm", "-png", "-r", "72", "-singlefile", pdf, prefix])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        if harness.SCREENSHOT_DIR:
+            os.makedirs(harness.SCREENSHOT_DIR, exist_ok=True)
+            shutil.copy(prefix + ".png", os.path.join(harness.SCREENSHOT_DIR, name + ".png"))
+        return prefix + ".png"
+
+
+class PrinterTest(TopicPrintCase):
+
+    def setUp(self):
+        super().setUp()
+        self.cups = ui.CupsServer()
+        self.addCleanup(self.cups.stop)
+        self.cups.start()
+        self.cups.add_pdf_queue()
+        # The queue turns the job's PDF into PostScript and cups-pdf turns
+        # that back into PDF. Ghostscript, the default first step, redraws
+        # the embedded fonts as Type 3 glyphs whose text no longer reads
+        # back; poppler's cairo renderer keeps the fonts and their text.
+        self.cups.lp("lpadmin", "-p", "PDF", "-o", "pdftops-renderer-default=pdftocairo")
+        self.env["CUPS_SERVER"] = self.cups.socket
+
+    def test_print_dialog_prints_the_topic_with_its_title_and_page_numbers(self):
+        process, window = self.start_driver("print")
+        dialog = self.wait_window("Print", process)
+        harness.screenshot(dialog, "viewer-print-dialog")
+        # Enter presses the dialog's Print button: the default printer, the
+        # print system's PDF queue.
+        harness.press(dialog, "Return")
+        pdfs = self.cups.wait_pdf()
+        self.assertEqual(len(pdfs), 1, pdfs)
+
+        text = pdf_text(pdfs[0])
+        self.assertIn("The New Issue: Volume 7, Number 3", text)
+        self.assertIn("Dear reader,", text)
+        # (Words with "ff" or "fi" lose the ligature on the way through
+        # PostScript: the unit test reads those.)
+        self.assertIn("Reading a hex dump like a paragraph", text)
+        self.assertIn("Happy hacking,", text)
+        self.assertIn("Page 1 of 1", text)
+        # The masthead, at its own pixels.
+        self.assertEqual(pdf_pictures(pdfs[0]), ["560x96"])
+
+        # The title heads the page, the page number foots it, and nothing
+        # comes nearer the paper's edges than the 20 mm margins.
+        width, height, words = pdf_words(pdfs[0])
+        self.assertTrue(words)
+        top = min(words, key=lambda w: w[2])
+        head = " ".join(w[0] for w in words if abs(w[2] - top[2]) < 1)
+        self.assertEqual(head, TITLE)
+        bottom = max(words, key=lambda w: w[4])
+        foot = " ".join(w[0] for w in words if abs(w[4] - bottom[4]) < 1)
+        self.assertEqual(foot, "Page 1 of 1")
+        for text_, x0, y0, x1, y1 in words:
+            self.assertGreaterEqual(x0, MARGIN_POINTS - 1, text_)
+            self.assertGreaterEqual(y0, MARGIN_POINTS - 1, text_)
+            self.assertLessEqual(x1, width - MARGIN_POINTS + 1, text_)
+            self.assertLessEqual(y1, height - MARGIN_POINTS + 1, text_)
+
+        self.keep_page(pdfs[0], "viewer-printed-page")
+        self.quit_driver(process, window)
+
+    def test_cancelled_dialog_prints_nothing(self):
+        process, window = self.start_driver("print")
+        dialog = self.wait_window("Print", process)
+        harness.press(dialog, "Escape")
+        ui.wait_closed(dialog, process)
+        self.quit_driver(process, window)
+        self.assertEqual(self.cups.pdfs(), [])
+        self.assertEqual(harness.run(["lpstat", "-h", self.cups.socket, "-W", "all", "-o"],
+                                     env=self.cups.env()).stdout.strip(), "")
+
+
+class NoPrintSystemTest(TopicPrintCase):
+
+    def setUp(self):
+        super().setUp()
+        # A socket path in an empty folder: no print system answers there.
+        nobody = tempfile.mkdtemp(prefix="hexlore-nocups-")
+        self.addCleanup(shutil.rmtree, nobody, True)
+        self.env["CUPS_SERVER"] = os.path.join(nobody, "cups.sock")
+
+    def test_print_says_there_is_no_printer_and_the_program_goes_on(self):
+        process, window = self.start_driver("print")
+        box = self.wait_window(NO_PRINTER_TITLE, process)
+        harness.screenshot(box, "message-viewer-no-printer")
+        harness.press(box, "Return")
+        ui.wait_closed(box, process)
+        self.quit_driver(process, window)
+
+    def test_preview_works_without_a_printer(self):
+        process, window = self.start_driver("preview")
+        preview = self.wait_window("Print Preview - " + TITLE, process)
+        harness.screenshot(preview, "viewer-print-preview")
+        harness.press(preview, "Escape")
+        ui.wait_closed(preview, process)
+        self.quit_driver(process, window)
+
+
+if __name__ == "__main__":
+    unittest.main()
