@@ -307,6 +307,8 @@ def cold_start(setup, kind, platform, display):
     elif kind == "browser":
         result = run_to_first_paint([setup.bare_browser, setup.page], setup.env(platform, display),
                                     setup.scratch, timeout)
+    elif kind == "viewer-archive":
+        result = archive_start(setup, platform, display)
     else:
         raise ValueError(kind)
     return result.paint_ns, result.maxrss_kib
@@ -450,6 +452,35 @@ def measure_idle(setup, programs):
     return rows
 
 
+# ---------------------------------------------------------------- archive
+
+def prepare_archive(setup):
+    """The generated ten-year archive (make_archive.py) and the topic to open.
+
+    It gets a cache folder of its own: the viewer keeps one help file
+    registered in its collection, so starts that alternate between the
+    sample and the archive in one cache would register anew every time."""
+    folder = setup.args.archive
+    if not folder:
+        folder = os.path.join(setup.scratch, "archive")
+        progress("generating the archive")
+        subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                     "make_archive.py"), folder],
+                       check=True, stdout=subprocess.DEVNULL)
+    import json
+    with open(os.path.join(folder, "manifest.json"), encoding="utf-8") as f:
+        setup.archive_topic = json.load(f)["sample_topic"]["id"]
+    setup.archive_file = os.path.abspath(os.path.join(folder, "archive.bch"))
+    setup.archive_cache = os.path.join(setup.scratch, "archive-cache")
+    os.makedirs(setup.archive_cache, exist_ok=True)
+
+
+def archive_start(setup, platform, display):
+    env = dict(setup.env(platform, display), XDG_CACHE_HOME=setup.archive_cache)
+    argv = [setup.viewer, "--context", str(setup.archive_topic), setup.archive_file]
+    return run_to_first_paint(argv, env, setup.scratch, setup.args.timeout)
+
+
 # ---------------------------------------------------------------- report
 
 def fmt(value, unit):
@@ -512,9 +543,12 @@ def main():
     parser.add_argument("--warmup", type=int, default=2, help="pairs run first and discarded")
     parser.add_argument("--platforms", default="xcb,offscreen",
                         help="comma-separated: xcb (under a private Xvfb), offscreen")
-    parser.add_argument("--only", default="launcher,launcher-bare,mail,viewer,forwarded,idle",
+    parser.add_argument("--only", default="launcher,launcher-bare,mail,viewer,forwarded,idle,archive",
                         help="comma-separated subset of launcher,launcher-bare,mail,viewer,"
-                             "forwarded,idle")
+                             "forwarded,idle,archive")
+    parser.add_argument("--archive",
+                        help="folder made by make_archive.py for the archive row (default: "
+                             "make one)")
     parser.add_argument("--idle-seconds", type=float, default=10)
     parser.add_argument("--settle", type=float, default=2,
                         help="seconds between first paint and the idle window")
@@ -586,6 +620,16 @@ def main():
                 m = Figure("Viewer start, peak RSS", "MiB", "hexlore-help",
                            "bare QTextBrowser", None, label)
                 measure_pairs(setup, platform, display, "viewer", "browser", t, m)
+                figures += [t, m]
+            if viewer_ok and "archive" in only:
+                if not hasattr(setup, "archive_file"):
+                    prepare_archive(setup)
+                progress("viewer start with the archive, %s" % label)
+                t = Figure("Viewer start to a topic of the 2,250-topic archive, wall", "ms",
+                           "archive topic", "sample topic %d" % TOPIC, 1.25, label)
+                m = Figure("Viewer start with the archive, peak RSS", "MiB", "archive topic",
+                           "sample topic %d" % TOPIC, None, label)
+                measure_pairs(setup, platform, display, "viewer-archive", "viewer", t, m)
                 figures += [t, m]
             if viewer_ok and "forwarded" in only:
                 progress("forwarded request, %s" % label)

@@ -10,6 +10,7 @@
 #include "BookmarksPane.h"
 #include "FindBar.h"
 #include "IndexPane.h"
+#include "SearchPane.h"
 #include "TopicPrinter.h"
 
 #include <QAction>
@@ -201,6 +202,16 @@ void ViewerWindow::wireTools()
                     connect(pane, &IndexPane::topicChosen, this, &ViewerWindow::openUrl);
                     return pane;
                 });
+    addLazyPane(tr("&Search"), QStringLiteral("search"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
+                [this] {
+                    auto *pane = new SearchPane(m_document);
+                    connect(pane, &SearchPane::resultOpened, this,
+                            [this](const QUrl &url, const QStringList &terms) {
+                                openUrl(url);
+                                findBar()->markTerms(terms);
+                            });
+                    return pane;
+                });
     m_panes->addLazyPane(tr("Bookmarks"), QStringLiteral("bookmarks"), [this] {
         auto *pane = new BookmarksPane(bookmarks());
         connect(pane, &BookmarksPane::bookmarkOpened, this, &ViewerWindow::openBookmark);
@@ -360,6 +371,10 @@ QWidget *ViewerWindow::showPane(const QString &name)
     // The reader asked for it: the keys go there.
     if (auto *index = qobject_cast<IndexPane *>(pane)) {
         index->focusFilter();
+        return pane;
+    }
+    if (auto *search = qobject_cast<SearchPane *>(pane)) {
+        search->focusField();
         return pane;
     }
     if (!pane)

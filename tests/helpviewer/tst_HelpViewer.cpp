@@ -608,8 +608,9 @@ void HelpViewerTest::toolsAreBuiltOnFirstUse()
 
     // What is not on screen at start is not there at all.
     PaneTabs *panes = m_window->paneTabs();
-    QCOMPARE(panes->names(), (QStringList{"contents", "index", "bookmarks"}));
+    QCOMPARE(panes->names(), (QStringList{"contents", "index", "search", "bookmarks"}));
     QVERIFY(!panes->builtPane(QStringLiteral("index")));
+    QVERIFY(!panes->builtPane(QStringLiteral("search")));
     QVERIFY(!panes->builtPane(QStringLiteral("bookmarks")));
     QVERIFY(!m_window->findChild<QWidget *>(QStringLiteral("findBar")));
     QVERIFY(!m_window->findChild<QObject *>(QStringLiteral("indexPane")));
@@ -627,6 +628,11 @@ void HelpViewerTest::toolsAreBuiltOnFirstUse()
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("findField"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!findBar->isVisible());
+
+    QTest::keyClick(m_window->browser(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(panes->builtPane(QStringLiteral("search")));
+    QCOMPARE(panes->currentName(), QStringLiteral("search"));
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("searchField"));
 
     QTest::keyClick(m_window->browser(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(panes->currentName(), QStringLiteral("bookmarks"));

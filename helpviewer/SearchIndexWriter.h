@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+// Builds a search index file on a thread of its own.
+//
+// Reads the pages straight from the compressed help file over a read-only
+// connection of its own: the help engine's fileData() opens the file anew
+// for every page, which for a ten-year archive costs seconds, and only on
+// the window's thread. Each page's text (see SearchText) goes into a table
+// of its own and, folded (see SearchQuery::fold), into an FTS5 table with
+// the trigram tokenizer, so that any run of three or more characters can be
+// looked up and programmers' tokens are found as written.
+//
+// Writes a temporary file and renames it into place only when complete, so
+// a reader never sees half an index.
+class SearchIndexWriter : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Part of the index's stamp: a new layout means an old index is rebuilt.
+    static constexpr int kSchemaVersion = 1;
+
+    SearchIndexWriter(const QString &helpFile, const QString &ns, const QString &indexFile,
+                      const QString &stamp);
+
+    // Safe from any thread: the build stops at the next page.
+    void cancel() { m_cancelled = true; }
+
+public Q_SLOTS:
+    void run();
+
+Q_SIGNALS:
+    void progressChanged(int done, int total);
+    void finished(bool ok);
+
+private:
+    bool build(const QString &source, const QString &target);
+
+    QString m_helpFile;
+    QString m_namespace;
+    QString m_indexFile;
+    QString m_stamp;
+    std::atomic_bool m_cancelled = false;
+};
