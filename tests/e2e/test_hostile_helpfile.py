@@ -33,7 +33,6 @@ class DamagedHelpFileTest(HexloreTestCase):
     def setUp(self):
         super().setUp()
         self.mark_sent()
-        self.help_file = os.path.join(self.app_dir, "hxlr32.bch")
         self.good = harness.file_bytes(self.help_file)
 
     def viewer_titled(self, pattern, timeout=60):

@@ -3,7 +3,6 @@ topic or the whole newsletter, worked from the keyboard, closed, started
 again. Its remembered state is read back from the real settings file."""
 
 import os
-import shutil
 import subprocess
 
 import harness
@@ -59,14 +58,6 @@ def contrast(a, b):
 
 class ViewerTestCase(HexloreTestCase):
     copy_viewer = True
-
-    def setUp(self):
-        super().setUp()
-        self.help_file = os.path.join(self.app_dir, "hxlr32.bch")
-        # Printing lives in a module of its own beside the viewer's.
-        print_module = os.path.join(harness.BIN_DIR, "libhexlore-help-print.so")
-        if os.path.exists(print_module):
-            shutil.copy2(print_module, self.app_dir)
 
     @property
     def state_file(self):
