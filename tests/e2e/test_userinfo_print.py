@@ -55,11 +55,7 @@ class PrinterTest(PrintCase):
 
     def setUp(self):
         super().setUp()
-        self.cups = ui.CupsServer()
-        self.addCleanup(self.cups.stop)
-        self.cups.start()
-        self.cups.add_pdf_queue()
-        self.env["CUPS_SERVER"] = self.cups.socket
+        self.cups = ui.CupsServer.for_test(self)
 
     def test_print_puts_the_form_without_print_and_done_on_paper(self):
         process, form = self.open_form()

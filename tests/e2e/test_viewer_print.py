@@ -14,14 +14,7 @@ class ViewerPrintTest(ViewerTestCase):
 
     def setUp(self):
         super().setUp()
-        self.cups = ui.CupsServer()
-        self.addCleanup(self.cups.stop)
-        self.cups.start()
-        self.cups.add_pdf_queue()
-        # Poppler's renderer keeps the fonts' text readable (see
-        # tests/helpviewer/test_topic_print.py).
-        self.cups.lp("lpadmin", "-p", "PDF", "-o", "pdftops-renderer-default=pdftocairo")
-        self.env["CUPS_SERVER"] = self.cups.socket
+        self.cups = ui.CupsServer.for_test(self, text_readable=True)
 
     def test_ctrl_p_prints_the_topic_to_pdf(self):
         viewer = self.start_viewer(*self.topic(1108))

@@ -454,6 +454,25 @@ class CupsServer:
                                                       result.stderr))
         return result.stdout
 
+    @classmethod
+    def for_test(cls, test, text_readable=False):
+        """A running server with a default PDF queue, stopped when the test
+        ends; the test's env sends its programs there.
+
+        text_readable: the queue turns the job's PDF into PostScript and
+        cups-pdf turns that back into PDF. Ghostscript, the default first
+        step, redraws the embedded fonts as Type 3 glyphs whose text no longer
+        reads back; poppler's cairo renderer keeps the fonts and their text.
+        """
+        server = cls()
+        test.addCleanup(server.stop)
+        server.start()
+        server.add_pdf_queue()
+        if text_readable:
+            server.lp("lpadmin", "-p", "PDF", "-o", "pdftops-renderer-default=pdftocairo")
+        test.env["CUPS_SERVER"] = server.socket
+        return server
+
     def add_pdf_queue(self, name="PDF"):
         """A queue through the cups-pdf backend, made the default."""
         self.lp("lpadmin", "-p", name, "-v", "cups-pdf:/", "-m", CUPS_PDF_PPD, "-E")

@@ -80,16 +80,7 @@ class PrinterTest(TopicPrintCase):
 
     def setUp(self):
         super().setUp()
-        self.cups = ui.CupsServer()
-        self.addCleanup(self.cups.stop)
-        self.cups.start()
-        self.cups.add_pdf_queue()
-        # The queue turns the job's PDF into PostScript and cups-pdf turns
-        # that back into PDF. Ghostscript, the default first step, redraws
-        # the embedded fonts as Type 3 glyphs whose text no longer reads
-        # back; poppler's cairo renderer keeps the fonts and their text.
-        self.cups.lp("lpadmin", "-p", "PDF", "-o", "pdftops-renderer-default=pdftocairo")
-        self.env["CUPS_SERVER"] = self.cups.socket
+        self.cups = ui.CupsServer.for_test(self, text_readable=True)
 
     def test_print_dialog_prints_the_topic_with_its_title_and_page_numbers(self):
         process, window = self.start_driver("print")

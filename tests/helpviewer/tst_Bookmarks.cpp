@@ -8,6 +8,7 @@
 #include "core/SettingsStore.h"
 
 #include "TestEnvironment.h"
+#include "WidgetActions.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -28,6 +29,10 @@
 
 namespace
 {
+
+using widgetactions::accessibleName;
+using widgetactions::doubleClick;
+using widgetactions::whenModal;
 
 using hexlore::SettingsStore;
 
@@ -73,48 +78,6 @@ bool editing(QListWidget *list)
 {
     QWidget *focus = QApplication::focusWidget();
     return focus && focus != list && list->isAncestorOf(focus);
-}
-
-QString accessibleName(QWidget *widget)
-{
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
-    return iface ? iface->text(QAccessible::Name) : QString();
-}
-
-// Runs act on the next modal dialog once it shows; one that act leaves open
-// is closed after a while, so that a failure cannot hang the test.
-void whenModal(std::function<void(QDialog *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, waited] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog && ++*waited < 500)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (!dialog)
-            return;
-        act(dialog);
-        if (dialog->isVisible()) {
-            qWarning("dialog left open");
-            dialog->reject();
-        }
-    });
-    timer->start();
-}
-
-// A double-click as Qt 6 delivers it from the platform: a click, then a
-// second press followed by the double-click event.
-void doubleClick(QWidget *widget, const QPoint &at)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
-    QTest::mousePress(widget, Qt::LeftButton, {}, at);
-    QMouseEvent event(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
 }
 
 } // namespace

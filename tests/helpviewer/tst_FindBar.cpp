@@ -5,6 +5,7 @@
 #include "HelpDocument.h"
 
 #include "TestEnvironment.h"
+#include "WidgetActions.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -24,6 +25,8 @@
 namespace
 {
 
+using widgetactions::accessibleName;
+
 const QString kSample = QStringLiteral(SAMPLE_HELP_FILE);
 
 // Words in several spellings, a phrase across a no-break space, programmer
@@ -38,12 +41,6 @@ QString pageHtml()
         html += QStringLiteral("<p>Filler line %1 of plain words.</p>").arg(i);
     html += QStringLiteral("<p>The last ring is here.</p></body></html>");
     return html;
-}
-
-QString accessibleName(QWidget *widget)
-{
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
-    return iface ? iface->text(QAccessible::Name) : QString();
 }
 
 // How many pixels of the page's visible part have this colour.
