@@ -28,9 +28,12 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QTabBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // Off by default; the end-to-end tests switch it on to learn which request
 // the viewer carried out last.
@@ -472,8 +475,12 @@ void ViewerWindow::restoreWindowState()
 
     if (stored.split.size() == 2 && stored.split[0] > 0 && stored.split[1] > 0)
         m_splitter->setSizes(stored.split);
-    else
-        m_splitter->setSizes({width() * 3 / 10, width() * 7 / 10});
+    else {
+        // Wide enough for every pane's tab, so none hides behind scroll arrows.
+        const int tabs = m_panes->tabBar()->sizeHint().width() + 4;
+        const int side = std::min(std::max(width() * 3 / 10, tabs), width() / 2);
+        m_splitter->setSizes({side, width() - side});
+    }
     if (stored.pane == QLatin1String("hidden"))
         m_showPanes->setChecked(false);
     else if (!stored.pane.isEmpty())
