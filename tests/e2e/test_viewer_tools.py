@@ -176,7 +176,9 @@ class ViewerToolsTest(ViewerTestCase):
             current["bottom"] = len(page)
             bands.append(current)
         lines = [b for b in bands if b["bottom"] - b["top"] <= TALLEST_LINE]
-        self.assertGreaterEqual(len(lines), 3, "hardly any text on the page: %r" % bands)
+        # Lines of a paragraph merge into one band where descenders meet the
+        # next line's ascenders, so an error page's few lines may be two.
+        self.assertGreaterEqual(len(lines), 2, "hardly any text on the page: %r" % bands)
         weak = [(b["top"], round(b["best"], 2)) for b in lines if b["best"] < 4.5]
         self.assertEqual(weak, [], "lines below 4.5:1 against the sheet %r" % (sheet,))
 
