@@ -11,8 +11,8 @@
 // stale check and the window's class rely on.
 #include "HandOver.h"
 #include "QuickForward.h"
+#include "core/ExecutableFolder.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -22,15 +22,6 @@ namespace {
 
 constexpr char kViewerModule[] = "libhexlore-help-viewer.so";
 constexpr char kViewerEntry[] = "hexlore_help_viewer_main";
-
-std::string executableFolder(const char *argv0)
-{
-    char path[PATH_MAX];
-    if (!realpath("/proc/self/exe", path) && !realpath(argv0, path))
-        return ".";
-    std::string folder = path;
-    return folder.substr(0, folder.rfind('/'));
-}
 
 } // namespace
 
@@ -44,7 +35,7 @@ int main(int argc, char **argv)
         }
     }
 
-    const std::string module = executableFolder(argv[0]) + '/' + kViewerModule;
+    const std::string module = hexlore::ExecutableFolder(argv[0]) + '/' + kViewerModule;
     void *viewer = dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!viewer) {
         std::fprintf(stderr, "hexlore-help: cannot load the viewer: %s\n", dlerror());

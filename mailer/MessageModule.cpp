@@ -2,8 +2,8 @@
 
 #include "DisplayAvailable.h"
 #include "MailMessages.h"
+#include "core/ExecutableFolder.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -16,22 +16,9 @@ namespace {
 constexpr char kMessageModule[] = "libhexlore-mail-messages.so";
 constexpr char kMessageEntry[] = "hexlore_mail_show_message";
 
-std::string executableFolder(const char *argv0)
-{
-    char path[PATH_MAX];
-    if (!realpath("/proc/self/exe", path) && !realpath(argv0, path))
-        return ".";
-    std::string folder = path;
-    return folder.substr(0, folder.rfind('/'));
-}
-
-} // namespace
-
-namespace {
-
 void showMessageBox(const QByteArray &title, const QByteArray &text, const char *argv0)
 {
-    const std::string module = executableFolder(argv0) + '/' + kMessageModule;
+    const std::string module = hexlore::ExecutableFolder(argv0) + '/' + kMessageModule;
     void *messages = dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!messages) {
         std::fprintf(stderr, "zozediza-32.exe: cannot show the message: %s\n", dlerror());
