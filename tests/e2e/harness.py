@@ -200,6 +200,21 @@ def write_settings(path, sections):
             f.write("\n")
 
 
+def write_spoiled(test, path, data, mode=None, folder_mode=None):
+    """Writes a settings file as damaged data, with the file's and its
+    folder's permission bits if given; the folder's are back to normal before
+    the test's folders are removed."""
+    folder = os.path.dirname(path)
+    os.makedirs(folder, exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+    if mode is not None:
+        os.chmod(path, mode)
+    if folder_mode is not None:
+        os.chmod(folder, folder_mode)
+        test.addCleanup(os.chmod, folder, 0o755)
+
+
 def file_bytes(path):
     """The exact content of a file, or None when it does not exist."""
     try:

@@ -134,15 +134,7 @@ class HostileSettingsTest(HexloreTestCase):
     # --- the cases
 
     def write_file(self, data, mode=None, folder_mode=None):
-        os.makedirs(self.folder, exist_ok=True)
-        with open(self.publisher_file, "wb") as f:
-            f.write(data)
-        if mode is not None:
-            os.chmod(self.publisher_file, mode)
-        if folder_mode is not None:
-            os.chmod(self.folder, folder_mode)
-            # Back to normal before the folders are removed.
-            self.addCleanup(os.chmod, self.folder, 0o755)
+        harness.write_spoiled(self, self.publisher_file, data, mode, folder_mode)
 
     def test_bad_settings_files(self):
         """Each case: how the file is spoiled, whether root must be held to the

@@ -51,14 +51,7 @@ class ViewerHostileStateTest(ViewerTestCase):
             shutil.rmtree(self.folder)
 
     def write_file(self, data, mode=None, folder_mode=None):
-        os.makedirs(self.folder, exist_ok=True)
-        with open(self.state_file, "wb") as f:
-            f.write(data)
-        if mode is not None:
-            os.chmod(self.state_file, mode)
-        if folder_mode is not None:
-            os.chmod(self.folder, folder_mode)
-            self.addCleanup(os.chmod, self.folder, 0o755)
+        harness.write_spoiled(self, self.state_file, data, mode, folder_mode)
 
     def folder_in_place(self):
         os.makedirs(self.state_file)
