@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -136,7 +137,7 @@ void HelpBrowser::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-QImage HelpBrowser::scaledForZoom(const QImage &image) const
+QImage HelpBrowser::scaledForZoom(QImage image) const
 {
     const qreal ratio = devicePixelRatioF();
     if (m_zoom == 100)
@@ -201,8 +202,10 @@ QVariant HelpBrowser::loadResource(int type, const QUrl &name)
                 reader.setAutoDetectImageFormat(false);
                 image = reader.read();
             }
+            // A pixmap, so the document draws the very pixels decoded here:
+            // an image would be copied on its way to the screen.
             if (!image.isNull())
-                return scaledForZoom(image);
+                return QPixmap::fromImage(scaledForZoom(std::move(image)));
         }
         return data;
     }

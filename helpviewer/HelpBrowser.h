@@ -49,7 +49,7 @@ protected:
 private:
     void applySheetPalette();
     void scalePictureSizes();
-    QImage scaledForZoom(const QImage &image) const;
+    QImage scaledForZoom(QImage image) const;
 
     void go(const QUrl &url, QTextDocument::ResourceType type);
 

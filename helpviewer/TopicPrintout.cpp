@@ -4,9 +4,11 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QPageRanges>
 #include <QPainter>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -193,10 +195,13 @@ std::unique_ptr<QTextDocument> TopicPrintout::snapshot(const QTextDocument *page
                 if (image.hasProperty(QTextFormat::ImageHeight))
                     image.setHeight(image.height() / zoom);
             } else {
-                const QImage pixels = picture.value<QImage>();
-                if (pixels.isNull())
+                // The browser hands out pixmaps; a page may still carry images.
+                const QSizeF shownSize = picture.typeId() == QMetaType::QPixmap
+                                             ? picture.value<QPixmap>().deviceIndependentSize()
+                                             : picture.value<QImage>().deviceIndependentSize();
+                if (shownSize.isEmpty())
                     continue;
-                const QSizeF size = pixels.deviceIndependentSize() / zoom;
+                const QSizeF size = shownSize / zoom;
                 image.setWidth(size.width());
                 image.setHeight(size.height());
             }

@@ -16,6 +16,9 @@ QImage DecodePng(const QByteArray &bytes)
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.constData(), size_t(bytes.size())))
         return {};
+    // A 16-bit file without gamma chunks is sRGB, as every browser and Qt's
+    // own reader take it; libpng would call it linear and wash it out.
+    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     // QImage's 32-bit formats hold 0xAARRGGBB words in the machine's byte
     // order; libpng fills the alpha byte of an opaque picture with 0xff.
     const bool opaque = (image.format & PNG_FORMAT_FLAG_ALPHA) == 0;
