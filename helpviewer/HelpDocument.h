@@ -1,18 +1,23 @@
 #pragma once
 
+#include "HelpFile.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
-class QHelpContentModel;
+#include <memory>
+
+class ContentsModel;
 class QHelpEngine;
 
-// The help file the viewer shows, read through Qt's help engine.
+// The help file the viewer shows.
 //
-// The engine keeps a collection file in the user's cache folder. Only the
-// open file stays registered in it, so the contents tree shows just that
-// file and a context number can only match a topic of it.
+// Pages, topics and the contents are read straight from the file. Qt's help
+// engine, which the keyword index needs, is only set up when first asked
+// for; it keeps a collection file in the user's cache folder, in which only
+// the open file stays registered, so a keyword can only lead into it.
 class HelpDocument : public QObject
 {
     Q_OBJECT
@@ -37,34 +42,39 @@ public:
     // The topic with that context number; empty when the file has none.
     QUrl topicUrl(qint32 context) const;
 
-    // The first entry of the table of contents. The engine reads the table
-    // in the background: until contentsReady() this is empty.
+    // The first entry of the table of contents; empty when it has none.
     QUrl defaultTopicUrl() const;
-    bool hasContents() const { return m_contentsReady; }
+    // The contents are read with the file: true once a file is open.
+    bool hasContents() const { return isOpen(); }
 
-    QHelpContentModel *contentModel() const;
+    ContentsModel *contentModel() const { return m_contents; }
     QByteArray data(const QUrl &url) const;
 
     // The help project's namespace: what stays the same across new builds
     // of the same newsletter, unlike its file name.
     QString namespaceName() const { return m_namespace; }
-    // For the panes that read the keywords or search the pages.
-    QHelpEngine *engine() const { return m_engine; }
+    // Where the engine's collection lives; caches of this file go beside it.
+    QString collectionFile() const { return m_collectionFile; }
+    // Qt's help engine with the open file registered, set up on first use.
+    QHelpEngine *engine();
 
 Q_SIGNALS:
+    // The contents model holds a newly opened file's contents.
     void contentsReady();
 
 private:
     static QString canonical(const QString &fileName);
     // The collection's key for the size and time stamp of the registered build.
     static QString stampKey(const QString &ns);
-    void onContentsCreated();
+    void registerOpenFile();
 
+    QString m_collectionFile;
     QHelpEngine *m_engine = nullptr;
+    ContentsModel *m_contents = nullptr;
+    std::unique_ptr<HelpFile> m_file;
     QString m_fileName;
     QString m_namespace;
     QString m_title;
     QDateTime m_modified;
-    bool m_contentsReady = false;
-    bool m_contentsExpected = false;
+    qint64 m_size = 0;
 };

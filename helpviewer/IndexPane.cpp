@@ -1,11 +1,11 @@
 #include "IndexPane.h"
 
+#include "ContentsModel.h"
 #include "HelpDocument.h"
 #include "TopicChooser.h"
 
 #include <QApplication>
 #include <QCollator>
-#include <QHelpContentModel>
 #include <QHelpEngine>
 #include <QHelpIndexModel>
 #include <QHelpLink>
@@ -33,15 +33,13 @@ bool isReaderEntry(const QString &keyword)
 
 // The table of contents' titles by address: they name a section of a page
 // where the page's own title names only the page.
-void collectTitles(const QHelpContentModel *model, const QModelIndex &parent,
+void collectTitles(const ContentsModel *model, const QModelIndex &parent,
                    QHash<QUrl, QString> *titles)
 {
     for (int row = 0; row < model->rowCount(parent); ++row) {
         const QModelIndex index = model->index(row, 0, parent);
-        if (const QHelpContentItem *item = model->contentItemAt(index)) {
-            if (!titles->contains(item->url()))
-                titles->insert(item->url(), item->title());
-        }
+        if (!titles->contains(model->urlAt(index)))
+            titles->insert(model->urlAt(index), model->titleAt(index));
         collectTitles(model, index, titles);
     }
 }

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHelpEngine>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -65,7 +64,7 @@ void SearchIndex::update()
     closeStored();
     m_failed = false;
     m_stamp = stamp;
-    m_fileName = indexFileFor(m_document->engine()->collectionFile(), m_document->namespaceName());
+    m_fileName = indexFileFor(m_document->collectionFile(), m_document->namespaceName());
     if (openStored()) {
         m_ready = true;
         Q_EMIT ready();

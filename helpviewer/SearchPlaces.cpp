@@ -1,6 +1,7 @@
 #include "SearchPlaces.h"
 
-#include <QHelpContentModel>
+#include "ContentsModel.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -13,10 +14,10 @@ QString pageKey(const QUrl &url)
 
 } // namespace
 
-void SearchPlaces::build(const QHelpContentModel *model)
+void SearchPlaces::build(const ContentsModel *model)
 {
     m_places.clear();
-    if (!model || model->isCreatingContents())
+    if (!model)
         return;
     const int tops = model->rowCount();
     const bool namedRoot = tops == 1;
@@ -31,15 +32,12 @@ void SearchPlaces::build(const QHelpContentModel *model)
         pending.append({model->index(row, 0), {}});
     for (qsizetype i = 0; i < pending.size(); ++i) {
         const Pending entry = pending[i];
-        const QHelpContentItem *item = model->contentItemAt(entry.index);
-        if (!item)
-            continue;
-        const QString key = pageKey(item->url());
+        const QString key = pageKey(model->urlAt(entry.index));
         if (!m_places.contains(key))
             m_places.insert(key, entry.path.join(QStringLiteral(" \u203a ")));
         QStringList childPath = entry.path;
         if (!(namedRoot && !entry.index.parent().isValid()))
-            childPath.append(item->title());
+            childPath.append(model->titleAt(entry.index));
         for (int row = 0; row < model->rowCount(entry.index); ++row)
             pending.append({model->index(row, 0, entry.index), childPath});
     }

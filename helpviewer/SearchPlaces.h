@@ -4,7 +4,7 @@
 #include <QString>
 #include <QUrl>
 
-class QHelpContentModel;
+class ContentsModel;
 
 // Where each page sits in the table of contents, as the reader would say
 // it: "Volume 7 › Number 3" for an article of that issue. The titles of the
@@ -13,8 +13,7 @@ class QHelpContentModel;
 class SearchPlaces
 {
 public:
-    // Empty until the engine has read the contents.
-    void build(const QHelpContentModel *model);
+    void build(const ContentsModel *model);
     bool isEmpty() const { return m_places.isEmpty(); }
     QString placeOf(const QUrl &url) const;
 

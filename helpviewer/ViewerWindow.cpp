@@ -8,6 +8,7 @@
 #include "ZoomController.h"
 #include "AddBookmarkDialog.h"
 #include "BookmarksPane.h"
+#include "ContentsModel.h"
 #include "FindBar.h"
 #include "IndexPane.h"
 #include "SearchPane.h"
@@ -22,7 +23,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QHelpContentModel>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
@@ -655,9 +655,9 @@ void ViewerWindow::openLink(const QUrl &link)
 
 void ViewerWindow::onContentsActivated(const QModelIndex &index)
 {
-    const QHelpContentItem *item = m_document->contentModel()->contentItemAt(index);
-    if (item && item->url() != m_browser->source())
-        showTopic(item->url());
+    const QUrl url = m_document->contentModel()->urlAt(index);
+    if (!url.isEmpty() && url != m_browser->source())
+        showTopic(url);
 }
 
 void ViewerWindow::showMessage(const QString &heading, const QString &documentName,
@@ -703,7 +703,7 @@ void ViewerWindow::selectInContents(const QUrl &url)
     }
     // Prefer the entry for exactly this place (an anchor has its own entry),
     // else the entry of its page.
-    const QHelpContentModel *model = m_document->contentModel();
+    const ContentsModel *model = m_document->contentModel();
     const QUrl page = url.adjusted(QUrl::RemoveFragment);
     QModelIndex pageMatch;
     QList<QModelIndex> pending{QModelIndex()};
@@ -711,7 +711,7 @@ void ViewerWindow::selectInContents(const QUrl &url)
         const QModelIndex parent = pending.takeFirst();
         for (int row = 0; row < model->rowCount(parent); ++row) {
             const QModelIndex index = model->index(row, 0, parent);
-            const QUrl itemUrl = model->contentItemAt(index)->url();
+            const QUrl itemUrl = model->urlAt(index);
             if (itemUrl == url) {
                 m_contents->setCurrentIndex(index);
                 return;

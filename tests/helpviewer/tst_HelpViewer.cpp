@@ -17,7 +17,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QHelpContentModel>
+#include <QFileInfo>
+#include <QHelpEngine>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QSettings>
@@ -372,14 +373,23 @@ void HelpViewerTest::rebuiltFileAtTheSamePath()
 void HelpViewerTest::damagedCollectionIsReplaced()
 {
     cleanup();
+    QVERIFY(QDir().mkpath(QFileInfo(collectionFile()).absolutePath()));
     QFile collection(collectionFile());
     QVERIFY(collection.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    collection.write(QByteArray(4096, '\x5a'));
+    const QByteArray damaged(4096, '\x5a');
+    collection.write(damaged);
     collection.close();
 
     makeWindow();
     m_window->showRequest(request(kSample, 10));
     QCOMPARE(m_window->windowTitle(), QStringLiteral("First Topic - Sample Help"));
+    // Showing topics never needs the engine's collection...
+    QVERIFY(collection.open(QIODevice::ReadOnly));
+    QCOMPARE(collection.readAll(), damaged);
+    collection.close();
+    // ...and the keyword index, which does, gets a fresh one.
+    QCOMPARE(m_document->engine()->registeredDocumentations(),
+             QStringList{QStringLiteral("hexlore.test.sample")});
 }
 
 void HelpViewerTest::shortcuts_data()

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A compressed help file read straight through SQLite, for what every start
+// needs: its namespace and title, a topic by context number, the pages and
+// pictures, and the table of contents. Qt's help engine reads the same file
+// through Qt SQL and a collection, opening both several times over; that
+// costs a tenth of the viewer's start, so the engine is left to the panes
+// that need it (the keyword index).
+//
+// Addresses are the engine's own, qthelp://<namespace>/<folder>/<file>, so
+// bookmarks, the last topic read and the engine's links all agree.
+class HelpFile
+{
+public:
+    struct ContentsEntry
+    {
+        int depth = 0;
+        QString title;
+        QUrl url;
+    };
+
+    ~HelpFile();
+    HelpFile(const HelpFile &) = delete;
+    HelpFile &operator=(const HelpFile &) = delete;
+
+    // Null when the file cannot be opened read-only or is not a help file;
+    // the file's existence and readability are the caller's to check first.
+    static std::unique_ptr<HelpFile> open(const QString &fileName);
+
+    QString namespaceName() const { return m_namespace; }
+    QString virtualFolder() const { return m_folder; }
+    // The project's own title; empty when it names none.
+    QString title() const { return m_title; }
+
+    // The first topic registered under that context number, with its anchor.
+    QUrl topicUrl(qint32 context) const;
+    // A page's or picture's bytes, uncompressed; empty for an address outside
+    // this file or a file it does not hold.
+    QByteArray data(const QUrl &url) const;
+    // The table of contents in file order, each entry with its depth.
+    QList<ContentsEntry> contents() const;
+
+private:
+    explicit HelpFile(sqlite3 *db);
+    QUrl urlFor(const QString &fileName, const QString &anchor) const;
+
+    sqlite3 *m_db = nullptr;
+    QString m_namespace;
+    QString m_folder;
+    QString m_title;
+};
