@@ -24,6 +24,9 @@ namespace hexlore {
 
 namespace {
 
+const QString kTreadPlate = QStringLiteral(":/images/treadplate.png");
+const QString kNotepad = QStringLiteral(":/images/notepad.png");
+
 QRect twipsRect(int left, int top, int width, int height)
 {
     return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
@@ -106,12 +109,15 @@ FrmMain::FrmMain(QWidget *parent)
 
 void FrmMain::buildControls()
 {
+    // The pictures are read on a worker thread while the controls are made
+    // (the first caption starts the font system, the longest step of all)
+    // and put in place at the end.
+    PrefetchPng({kTreadPlate, kNotepad});
     // The tread plate is tiled behind everything.
-    m_elastic1 = place(new TexturePanel(LoadPng(QStringLiteral(":/images/treadplate.png")), this),
-                       "VideoSoftElastic1");
+    auto *treadPlate = new TexturePanel(this);
+    m_elastic1 = place(treadPlate, "VideoSoftElastic1");
 
     m_elastic2 = place(new QLabel(m_elastic1), "VideoSoftElastic2");
-    m_elastic2->setPixmap(LoadPng(QStringLiteral(":/images/notepad.png")));
     m_elastic2->setAlignment(Qt::AlignCenter);
     // A palette, not a style sheet: one white background is not worth
     // starting Qt's style sheet engine on the way to the first paint.
@@ -163,6 +169,9 @@ void FrmMain::buildControls()
                         m_cmdCustom[1], m_tabMain->tabBar()};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+
+    treadPlate->setTile(LoadPng(kTreadPlate));
+    m_elastic2->setPixmap(LoadPng(kNotepad));
 }
 
 void FrmMain::Form_Load()

@@ -7,14 +7,77 @@
 #include <QGuiApplication>
 #include <QResource>
 
+#include <future>
+
 namespace hexlore {
 
-QImage ReadPng(const QString &fileName)
+namespace {
+
+QImage decodeFile(const QString &fileName)
 {
     if (fileName.startsWith(QLatin1Char(':')))
         return DecodePng(QResource(fileName).uncompressedData());
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? DecodePng(file.readAll()) : QImage();
+}
+
+// Pictures being decoded on the worker thread. Only the GUI thread touches
+// this; the worker sees nothing but its own copy of the names.
+struct Prefetch
+{
+    QStringList names;
+    std::future<QList<QImage>> decoding;
+    QList<QImage> images;
+    bool started = false;
+};
+
+Prefetch &prefetch()
+{
+    // Its destructor waits for a worker still running at exit.
+    static Prefetch state;
+    return state;
+}
+
+// The file name and pixel ratio LoadPng uses for this screen.
+std::pair<QString, qreal> pickedFor(const QString &fileName)
+{
+    if (qApp && qApp->devicePixelRatio() > 1.0) {
+        QString large = fileName;
+        large.insert(large.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+        if (QFileInfo::exists(large))
+            return {large, 2.0};
+    }
+    return {fileName, 1.0};
+}
+
+} // namespace
+
+QImage ReadPng(const QString &fileName)
+{
+    Prefetch &state = prefetch();
+    const qsizetype at = state.names.indexOf(fileName);
+    if (at < 0)
+        return decodeFile(fileName);
+    if (state.decoding.valid())
+        state.images = state.decoding.get();
+    // Taken, not copied: the pixmap made of it then needs no copy of its own.
+    state.names[at].clear();
+    return std::exchange(state.images[at], QImage());
+}
+
+void PrefetchPng(const QStringList &fileNames)
+{
+    Prefetch &state = prefetch();
+    if (std::exchange(state.started, true))
+        return;
+    for (const QString &name : fileNames)
+        state.names.append(pickedFor(name).first);
+    state.decoding = std::async(std::launch::async, [names = state.names] {
+        QList<QImage> images;
+        for (const QString &name : names)
+            images.append(decodeFile(name));
+        return images;
+    });
 }
 
 namespace {
@@ -26,21 +89,12 @@ QPixmap readPng(const QString &fileName, qreal ratio)
     return pixmap;
 }
 
-QString doubleSizeName(const QString &fileName)
-{
-    QString name = fileName;
-    return name.insert(name.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
-}
 } // namespace
 
 QPixmap LoadPng(const QString &fileName)
 {
-    if (qApp && qApp->devicePixelRatio() > 1.0) {
-        const QString large = doubleSizeName(fileName);
-        if (QFileInfo::exists(large))
-            return readPng(large, 2.0);
-    }
-    return readPng(fileName, 1.0);
+    const auto [name, ratio] = pickedFor(fileName);
+    return readPng(name, ratio);
 }
 
 QIcon PngIcon(const QString &base)

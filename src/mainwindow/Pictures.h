@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 namespace hexlore {
 
@@ -16,6 +17,12 @@ QPixmap LoadPng(const QString &fileName);
 // The decoded picture (premultiplied ARGB32, or RGB32 when it has no alpha);
 // a null image when the file is missing or not a PNG.
 QImage ReadPng(const QString &fileName);
+
+// Starts decoding these pictures (as LoadPng would pick them for this
+// screen) on a worker thread, so that a window can go on building while
+// they are read. LoadPng and ReadPng of one of them then take the result,
+// waiting for it when need be. Only the first call has any effect.
+void PrefetchPng(const QStringList &fileNames);
 
 // base + ".png" and base + "@2x.png" as one icon.
 QIcon PngIcon(const QString &base);

@@ -4,12 +4,19 @@
 
 namespace hexlore {
 
-TexturePanel::TexturePanel(const QPixmap &tile, QWidget *parent) : QFrame(parent), m_tile(tile) {}
+TexturePanel::TexturePanel(QWidget *parent) : QFrame(parent) {}
+
+void TexturePanel::setTile(const QPixmap &tile)
+{
+    m_tile = tile;
+    update();
+}
 
 void TexturePanel::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.drawTiledPixmap(rect(), m_tile);
+    if (!m_tile.isNull())
+        painter.drawTiledPixmap(rect(), m_tile);
     QFrame::paintEvent(event);
 }
 

@@ -11,7 +11,8 @@ class TexturePanel : public QFrame
 {
     Q_OBJECT
 public:
-    TexturePanel(const QPixmap &tile, QWidget *parent = nullptr);
+    explicit TexturePanel(QWidget *parent = nullptr);
+    void setTile(const QPixmap &tile);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
