@@ -1,7 +1,9 @@
 #include "png/PngImage.h"
 
 #ifdef HEXLORE_HAVE_LIBPNG
+#include <QColorSpace>
 #include <QImageReader>
+#include <QPointF>
 #include <QRgb>
 #include <QtEndian>
 #ifdef __SSE2__
@@ -86,6 +88,9 @@ bool readHeader(png_structp png, png_infop info, Source *source, Layout *layout)
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_read_fn(png, source, readBytes);
+    // As Qt's reader: files whose zlib header claims too small a window
+    // still decode.
+    png_set_option(png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
     png_read_info(png, info);
 
     const int colorType = png_get_color_type(png, info);
@@ -272,6 +277,40 @@ bool tooLarge(png_uint_32 width, png_uint_32 height, size_t bytesPerPixel)
            height > png_uint_32(std::numeric_limits<int>::max()) || (limit > 0 && bytes > limit);
 }
 
+// The colour space Qt's reader gives the picture, from the first of an ICC
+// profile, an sRGB chunk and a gamma chunk (with chromaticities, if any).
+// Only a label: the pixels stay as stored.
+QColorSpace colorSpaceOf(png_structp png, png_infop info)
+{
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profileSize = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &profileSize)) {
+        QColorSpace icc = QColorSpace::fromIccProfile(
+            QByteArray(reinterpret_cast<const char *>(profile), qsizetype(profileSize)));
+        if (icc.isValid())
+            return icc;
+    }
+    int intent = -1;
+    if (png_get_sRGB(png, info, &intent) && intent >= 0 && intent <= 3)
+        return QColorSpace::SRgb;
+    double gamma = 0.0;
+    if (!png_get_gAMA(png, info, &gamma) || gamma <= 0.0)
+        return {};
+    double white[2], red[2], green[2], blue[2];
+    if (png_get_cHRM(png, info, &white[0], &white[1], &red[0], &red[1], &green[0], &green[1],
+                     &blue[0], &blue[1])) {
+        QColorSpace chromatic(QPointF(white[0], white[1]), QPointF(red[0], red[1]),
+                              QPointF(green[0], green[1]), QPointF(blue[0], blue[1]),
+                              QColorSpace::TransferFunction::Gamma, float(1.0 / gamma));
+        if (chromatic.isValid())
+            return chromatic;
+    }
+    return QColorSpace(QColorSpace::Primaries::SRgb, QColorSpace::TransferFunction::Gamma,
+                       float(1.0 / gamma));
+}
+
 } // namespace
 #endif
 
@@ -319,6 +358,8 @@ QImage DecodePng(const QByteArray &bytes)
     }
     if (!readRows(read.png, read.info, layout, target))
         return {};
+    if (const QColorSpace space = colorSpaceOf(read.png, read.info); space.isValid())
+        decoded.setColorSpace(space);
     // Premultiplied in place: no second copy on the way to a pixmap.
     if (layout.alpha && !layout.wide)
         decoded.convertTo(QImage::Format_ARGB32_Premultiplied);
