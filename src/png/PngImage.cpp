@@ -267,8 +267,9 @@ bool readRows(png_structp png, png_infop info, const Layout &layout, const Targe
     return true;
 }
 
-// A picture larger than Qt's reader would allocate is refused as it would
-// refuse it, before any memory is taken.
+// A picture whose decoded form passes the allocation limit Qt's readers
+// keep to is refused before any memory is taken: a small file can claim a
+// huge size.
 bool tooLarge(png_uint_32 width, png_uint_32 height, size_t bytesPerPixel)
 {
     const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
