@@ -21,6 +21,7 @@ private Q_SLOTS:
     void fileOnDisk();
     void damagedFiles_data();
     void damagedFiles();
+    void prefetched();
 
 private:
     QString fixture(const QString &name) const { return m_fixtures.filePath(name); }
@@ -307,6 +308,29 @@ void TestPictures::damagedFiles()
     // No crash and no half-read picture passed off as whole.
     QVERIFY(hexlore::ReadPng(file.fileName()).isNull());
     QVERIFY(hexlore::LoadPng(file.fileName()).isNull());
+}
+
+void TestPictures::prefetched()
+{
+    // Read ahead on the worker thread, each picture is the one read in
+    // place, taken once; a second read, and a file that was not asked for,
+    // are read as usual.
+    const QString notepad = QStringLiteral(":/images/notepad.png");
+    const QString tread = QStringLiteral(":/images/treadplate.png");
+    const QString missing = QStringLiteral(":/images/no such picture.png");
+    hexlore::PrefetchPng({tread, missing, notepad});
+    hexlore::PrefetchPng({QStringLiteral(":/images/hexlore.png")}); // no effect
+    QVERIFY(hexlore::ReadPng(notepad).convertToFormat(QImage::Format_ARGB32_Premultiplied)
+            == readWithQt(notepad));
+    QVERIFY(hexlore::ReadPng(missing).isNull());
+    const QPixmap plate = hexlore::LoadPng(tread);
+    QVERIFY(plate.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied)
+            == readWithQt(tread));
+    QVERIFY(hexlore::ReadPng(notepad).convertToFormat(QImage::Format_ARGB32_Premultiplied)
+            == readWithQt(notepad));
+    QVERIFY(hexlore::ReadPng(QStringLiteral(":/images/hexlore.png"))
+                    .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+            == readWithQt(QStringLiteral(":/images/hexlore.png")));
 }
 
 HEXLORE_TEST_MAIN(TestPictures)
