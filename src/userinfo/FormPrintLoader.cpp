@@ -18,8 +18,9 @@ QString tr(const char *text)
     return QCoreApplication::translate("FormPrintLoader", text);
 }
 
-// The loader's own words name the module's file; the system's (from dlerror)
-// say what is wrong with it and usually name the file too.
+// The system's reason (dlerror) says what is wrong with the module and
+// usually names its file; when it does not, the path is put in front, so that
+// the reader always learns which file is missing or damaged.
 QString unavailable(const QString &path, const char *systemReason)
 {
     QString reason = QString::fromLocal8Bit(systemReason ? systemReason : "unknown error");
