@@ -1,9 +1,10 @@
 # Install layout and the Debian package.
 #
-# The launcher finds hexlore-help and hxlr32.bch beside its own executable,
-# and hexlore-help its viewer module beside itself, so all four go into one
-# private folder; the command on PATH is a relative symlink to the launcher
-# (applicationDirPath() resolves the link, so the companions are still found).
+# The launcher finds hexlore-help, hxlr32.bch and its form print module beside
+# its own executable, and hexlore-help its viewer and print modules beside
+# itself, so all of them go into one private folder; the command on PATH is a
+# relative symlink to the launcher (applicationDirPath() resolves the link, so
+# the companions are still found).
 # Desktop entry, AppStream metadata and icons go where desktops and software
 # centres look for them.
 
@@ -20,8 +21,9 @@ set(_hexlore_images "${PROJECT_SOURCE_DIR}/resources/images")
 
 # These link only system libraries; the $ORIGIN run path Qt's project setup
 # adds would point into /usr/lib/lib and make lintian complain.
-set_target_properties(hexlore hexlore-help hexlore-help-viewer hexlore-help-print PROPERTIES INSTALL_RPATH "")
-install(TARGETS hexlore hexlore-help hexlore-help-viewer hexlore-help-print
+set_target_properties(hexlore hexlore-form-print hexlore-help hexlore-help-viewer hexlore-help-print
+                      PROPERTIES INSTALL_RPATH "")
+install(TARGETS hexlore hexlore-form-print hexlore-help hexlore-help-viewer hexlore-help-print
         RUNTIME DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}"
         LIBRARY DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}")
 install(FILES "${HEXLORE_BIN_DIR}/hxlr32.bch"

@@ -6,7 +6,7 @@
 #include "core/SettingKeys.h"
 #include "core/SettingsStore.h"
 #include "userinfo/FormColours.h"
-#include "userinfo/FormPrinter.h"
+#include "userinfo/FormPrintLoader.h"
 #include "userinfo/PublisherAddress.h"
 
 #include <QClipboard>
@@ -80,7 +80,7 @@ void UserInfo::PrintOrder_Click()
     // Let the form repaint without the two buttons before it is captured.
     QCoreApplication::processEvents();
     QString reason;
-    if (!FormPrinter::print(*this, &reason))
+    if (!FormPrintLoader::print(*this, &reason))
         showPrintError(reason);
 
     // Back to the form's own look, whether or not the printout was made.

@@ -547,6 +547,8 @@ class HexloreTestCase(unittest.TestCase):
         self.app_dir = os.path.join(self.root, self.folder_name)
         os.makedirs(self.app_dir)
         shutil.copy2(os.path.join(BIN_DIR, "hexlore"), self.app_dir)
+        # The launcher's form print module, loaded from beside it on Print.
+        shutil.copy2(os.path.join(BIN_DIR, "libhexlore-form-print.so"), self.app_dir)
         if self.copy_viewer:
             shutil.copy2(os.path.join(BIN_DIR, "hexlore-help"), self.app_dir)
             shutil.copy2(os.path.join(BIN_DIR, "libhexlore-help-viewer.so"), self.app_dir)

@@ -129,5 +129,23 @@ class NoPrintSystemTest(PrintCase):
         self.assertEqual(self.wait_gone(process), 0)
 
 
+class MissingPrintModuleTest(PrintCase):
+
+    def test_print_without_its_module_tells_and_restores_the_form(self):
+        # Whatever printers exist: without the module nothing reaches them.
+        os.remove(os.path.join(self.app_dir, "libhexlore-form-print.so"))
+        process, form = self.open_form()
+        harness.press(form, "alt+p")
+        box = self.wait_window(ui.PRINT_ERROR_TITLE, process)
+        harness.screenshot(box, "message-userinfo-print-module-missing")
+        harness.press(box, "Return")
+        ui.wait_closed(box, process)
+        self.assertTrue(process.running(), "the program ended after the message")
+        self.assert_form_restored(form, "user-information-after-missing-print-module")
+        harness.wait_until(lambda: self.sent() == "1", message="Sent=1 in the settings file")
+        harness.press(form, "alt+d")
+        self.assertEqual(self.wait_gone(process), 0)
+
+
 if __name__ == "__main__":
     unittest.main()

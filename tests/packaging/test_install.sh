@@ -26,6 +26,7 @@ expected="usr/bin/hexlore
 usr/lib/hexlore/hexlore
 usr/lib/hexlore/hexlore-help
 usr/lib/hexlore/hxlr32.bch
+usr/lib/hexlore/libhexlore-form-print.so
 usr/lib/hexlore/libhexlore-help-print.so
 usr/lib/hexlore/libhexlore-help-viewer.so
 usr/lib/hexlore/libhexlore-mail-messages.so

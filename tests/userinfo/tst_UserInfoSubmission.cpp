@@ -3,6 +3,8 @@
 #include "core/AppState.h"
 #include "core/SettingKeys.h"
 #include "core/SettingsStore.h"
+#include "userinfo/FormPrintLoader.h"
+#include "userinfo/FormPrintModule.h"
 #include "userinfo/FormPrinter.h"
 #include "userinfo/MultiLineTextBox.h"
 #include "userinfo/StartupRequest.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrinter>
@@ -52,6 +55,8 @@ private Q_SLOTS:
     void missingMailProgramKeepsBlockButNotSent();
     void printFailureRestoresFormAndMarksSent();
     void printoutLeavesOutPrintAndDone();
+    void printModuleFromFolder_data();
+    void printModuleFromFolder();
 
     void startupRequest_data();
     void startupRequest();
@@ -197,6 +202,53 @@ void UserInfoSubmissionTest::printoutLeavesOutPrintAndDone()
     QCOMPARE(insideCorner(form->PrintOrder), background);
     QVERIFY(insideCorner(form->cmdClipBoard[0]) != background);
     QVERIFY(insideCorner(form->cmdClipBoard[1]) != background);
+}
+
+// The launcher prints through the module beside it; when that is missing or
+// is not the module, the reader is told which file and what to do.
+void UserInfoSubmissionTest::printModuleFromFolder_data()
+{
+    // What the folder holds under the module's name: a copy of this file,
+    // or the text itself when it is not a path.
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("loads");
+    const QString module = QCoreApplication::applicationDirPath() + u'/' +
+                           QLatin1StringView(formprintmodule::kFileName);
+    QTest::newRow("nothing") << QString() << false;
+    QTest::newRow("a file that is not a library") << QStringLiteral("not a library\n") << false;
+    QTest::newRow("another library, without the entry") << QStringLiteral(OTHER_LIBRARY) << false;
+    QTest::newRow("the module") << module << true;
+}
+
+void UserInfoSubmissionTest::printModuleFromFolder()
+{
+    QFETCH(QString, content);
+    QFETCH(bool, loads);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QLatin1StringView(formprintmodule::kFileName));
+    if (QFileInfo(content).isAbsolute()) {
+        QVERIFY2(QFile::copy(content, path), qPrintable(content));
+    } else if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content.toUtf8());
+    }
+
+    const FormPrintLoader::Module module = FormPrintLoader::load(folder.path());
+
+    if (loads) {
+        QVERIFY2(module.functions && module.functions->print, qPrintable(module.error));
+        QCOMPARE(module.error, QString());
+        return;
+    }
+    QVERIFY(!module.functions);
+    QVERIFY2(module.error.startsWith(QStringLiteral(
+                 "Printing is not available: a part of Hexlore is missing or damaged.\n\n")),
+             qPrintable(module.error));
+    QVERIFY2(module.error.contains(QDir::toNativeSeparators(path)), qPrintable(module.error));
+    QVERIFY2(module.error.endsWith(QStringLiteral("\n\nReinstall Hexlore to print the form.")),
+             qPrintable(module.error));
 }
 
 void UserInfoSubmissionTest::startupRequest_data()
