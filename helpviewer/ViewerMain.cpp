@@ -7,6 +7,7 @@
 #include "SingleInstance.h"
 #include "ViewerStyle.h"
 #include "ViewerWindow.h"
+#include "fonts/FontConfigWarmUp.h"
 #include "core/FirstPaintProbe.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ int hexlore_help_viewer_main(int argc, char **argv)
             return 0;
     }
 
+    hexlore::StartFontConfigWarmUp();
     // The application name stays the executable's name: the lock file's
     // stale check compares it with the name of the process holding the lock.
     QApplication app(argc, argv);
@@ -61,6 +63,7 @@ int hexlore_help_viewer_main(int argc, char **argv)
 
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     HelpDocument document(cache + QStringLiteral("/collection.qhc"));
+    hexlore::WaitForFontConfig();
     ViewerWindow window(&document);
     QObject::connect(&instance, &SingleInstance::requestReceived, &window,
                      [&window](const QByteArray &bytes) {

@@ -7,7 +7,7 @@ build_pkgs=(
   cmake g++ make ninja-build pkgconf
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-svg-dev libqt6sql6-sqlite libqt6help6 libqt6printsupport6 libqt6svg6 qt6-image-formats-plugins
-  libgl-dev libpng-dev libsqlite3-dev
+  libgl-dev libpng-dev libsqlite3-dev libfontconfig-dev
 )
 test_pkgs=(
   xvfb xauth xclip xdotool x11-utils imagemagick poppler-utils

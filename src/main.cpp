@@ -1,6 +1,7 @@
 #include "core/EndProgram.h"
 #include "core/FirstPaintProbe.h"
 #include "core/Startup.h"
+#include "fonts/FontConfigWarmUp.h"
 #include "mainwindow/GuiServices.h"
 #include "mainwindow/MainWindow.h"
 #include "userinfo/UserInfo.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char *argv[])
 {
+    hexlore::StartFontConfigWarmUp();
     // On the heap: ending at once deletes it to run the platform teardown.
     new QApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hexlore"));
@@ -19,8 +21,15 @@ int main(int argc, char *argv[])
     hexlore::InstallFirstPaintProbe();
 
     hexlore::StartHooks hooks;
-    hooks.showMainWindow = [] { hexlore::FrmMain::showModeless(); };
-    hooks.showUserInfo = [] { hexlore::UserInfo::showModeless(); };
+    // Each window's first caption needs the font configuration.
+    hooks.showMainWindow = [] {
+        hexlore::WaitForFontConfig();
+        hexlore::FrmMain::showModeless();
+    };
+    hooks.showUserInfo = [] {
+        hexlore::WaitForFontConfig();
+        hexlore::UserInfo::showModeless();
+    };
     if (!hexlore::Main(hexlore::CommandLineText(QApplication::arguments()), hooks))
         hexlore::EndProgram();
     const int code = QApplication::exec();
