@@ -23,6 +23,8 @@ int main(int argc, char *argv[])
     hexlore::StartHooks hooks;
     // Each window's first caption needs the font configuration.
     hooks.showMainWindow = [] {
+        // Done while the font configuration is still being read.
+        hexlore::FrmMain::readPicturesAhead();
         hexlore::WaitForFontConfig();
         hexlore::FrmMain::showModeless();
     };

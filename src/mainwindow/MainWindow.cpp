@@ -72,6 +72,11 @@ QFont designedFont()
 
 } // namespace
 
+void FrmMain::readPicturesAhead()
+{
+    PrefetchPng({kTreadPlate, kNotepad});
+}
+
 void FrmMain::showModeless()
 {
     auto *window = new FrmMain;
@@ -109,15 +114,12 @@ FrmMain::FrmMain(QWidget *parent)
 
 void FrmMain::buildControls()
 {
-    // The pictures are read on a worker thread while the controls are made
-    // (the first caption starts the font system, the longest step of all)
-    // and put in place at the end.
-    PrefetchPng({kTreadPlate, kNotepad});
     // The tread plate is tiled behind everything.
-    auto *treadPlate = new TexturePanel(this);
-    m_elastic1 = place(treadPlate, "VideoSoftElastic1");
+    m_elastic1 = place(new TexturePanel(LoadPng(kTreadPlate), this),
+                       "VideoSoftElastic1");
 
     m_elastic2 = place(new QLabel(m_elastic1), "VideoSoftElastic2");
+    m_elastic2->setPixmap(LoadPng(kNotepad));
     m_elastic2->setAlignment(Qt::AlignCenter);
     // A palette, not a style sheet: one white background is not worth
     // starting Qt's style sheet engine on the way to the first paint.
@@ -169,9 +171,6 @@ void FrmMain::buildControls()
                         m_cmdCustom[1], m_tabMain->tabBar()};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-
-    treadPlate->setTile(LoadPng(kTreadPlate));
-    m_elastic2->setPixmap(LoadPng(kNotepad));
 }
 
 void FrmMain::Form_Load()

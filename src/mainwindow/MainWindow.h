@@ -20,6 +20,8 @@ public:
     // Loads the window (placement restored, the user information asked for
     // when it has not been sent) and then shows it.
     static void showModeless();
+    // Decodes the window's pictures ahead of building it (see PrefetchPng).
+    static void readPicturesAhead();
 
     explicit FrmMain(QWidget *parent = nullptr);
 

@@ -7,8 +7,6 @@
 #include <QGuiApplication>
 #include <QResource>
 
-#include <future>
-
 namespace hexlore {
 
 namespace {
@@ -21,19 +19,16 @@ QImage decodeFile(const QString &fileName)
     return file.open(QIODevice::ReadOnly) ? DecodePng(file.readAll()) : QImage();
 }
 
-// Pictures being decoded on the worker thread. Only the GUI thread touches
-// this; the worker sees nothing but its own copy of the names.
+// Pictures read ahead and not yet taken.
 struct Prefetch
 {
     QStringList names;
-    std::future<QList<QImage>> decoding;
     QList<QImage> images;
-    bool started = false;
+    bool done = false;
 };
 
 Prefetch &prefetch()
 {
-    // Its destructor waits for a worker still running at exit.
     static Prefetch state;
     return state;
 }
@@ -58,8 +53,6 @@ QImage ReadPng(const QString &fileName)
     const qsizetype at = state.names.indexOf(fileName);
     if (at < 0)
         return decodeFile(fileName);
-    if (state.decoding.valid())
-        state.images = state.decoding.get();
     // Taken, not copied: the pixmap made of it then needs no copy of its own.
     state.names[at].clear();
     return std::exchange(state.images[at], QImage());
@@ -68,16 +61,12 @@ QImage ReadPng(const QString &fileName)
 void PrefetchPng(const QStringList &fileNames)
 {
     Prefetch &state = prefetch();
-    if (std::exchange(state.started, true))
+    if (std::exchange(state.done, true))
         return;
-    for (const QString &name : fileNames)
+    for (const QString &name : fileNames) {
         state.names.append(pickedFor(name).first);
-    state.decoding = std::async(std::launch::async, [names = state.names] {
-        QList<QImage> images;
-        for (const QString &name : names)
-            images.append(decodeFile(name));
-        return images;
-    });
+        state.images.append(decodeFile(state.names.last()));
+    }
 }
 
 namespace {

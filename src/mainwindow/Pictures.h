@@ -18,10 +18,10 @@ QPixmap LoadPng(const QString &fileName);
 // a null image when the file is missing or not a PNG.
 QImage ReadPng(const QString &fileName);
 
-// Starts decoding these pictures (as LoadPng would pick them for this
-// screen) on a worker thread, so that a window can go on building while
-// they are read. LoadPng and ReadPng of one of them then take the result,
-// waiting for it when need be. Only the first call has any effect.
+// Decodes these pictures now, as LoadPng would pick them for this screen,
+// for LoadPng and ReadPng to take later: a start reads them while it waits
+// for the font configuration anyway. Each is taken once; only the first
+// call has any effect.
 void PrefetchPng(const QStringList &fileNames);
 
 // base + ".png" and base + "@2x.png" as one icon.

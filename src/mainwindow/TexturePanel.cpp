@@ -4,19 +4,12 @@
 
 namespace hexlore {
 
-TexturePanel::TexturePanel(QWidget *parent) : QFrame(parent) {}
-
-void TexturePanel::setTile(const QPixmap &tile)
-{
-    m_tile = tile;
-    update();
-}
+TexturePanel::TexturePanel(const QPixmap &tile, QWidget *parent) : QFrame(parent), m_tile(tile) {}
 
 void TexturePanel::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    if (!m_tile.isNull())
-        painter.drawTiledPixmap(rect(), m_tile);
+    painter.drawTiledPixmap(rect(), m_tile);
     QFrame::paintEvent(event);
 }
 

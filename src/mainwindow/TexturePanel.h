@@ -11,8 +11,7 @@ class TexturePanel : public QFrame
 {
     Q_OBJECT
 public:
-    explicit TexturePanel(QWidget *parent = nullptr);
-    void setTile(const QPixmap &tile);
+    TexturePanel(const QPixmap &tile, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -312,9 +312,8 @@ void TestPictures::damagedFiles()
 
 void TestPictures::prefetched()
 {
-    // Read ahead on the worker thread, each picture is the one read in
-    // place, taken once; a second read, and a file that was not asked for,
-    // are read as usual.
+    // Read ahead, each picture is the one read in place, taken once; a
+    // second read, and a file that was not asked for, are read as usual.
     const QString notepad = QStringLiteral(":/images/notepad.png");
     const QString tread = QStringLiteral(":/images/treadplate.png");
     const QString missing = QStringLiteral(":/images/no such picture.png");
