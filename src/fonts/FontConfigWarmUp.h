@@ -8,7 +8,9 @@ namespace hexlore {
 // first window is built, so both run side by side.
 //
 // Waiting is only for speed: the configuration is read once either way, as
-// fontconfig is safe to use from any thread.
+// fontconfig is safe to use from any thread. Nothing may start a child
+// process in between: a child forked while the worker holds an allocator
+// lock can hang before it runs its program.
 void StartFontConfigWarmUp();
 void WaitForFontConfig();
 
