@@ -5,6 +5,7 @@
 #include "core/FileSystem.h"
 #include "core/Twips.h"
 #include "mainwindow/Commands.h"
+#include "mainwindow/FacePanel.h"
 #include "mainwindow/IndexTab.h"
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/Pictures.h"
@@ -52,7 +53,7 @@ template <typename W> W *place(W *widget, const char *name)
     return widget;
 }
 
-// Panels and buttons share the system's button face and button text colours.
+// The button face and button text colours for a widget and its background.
 void useButtonFace(QWidget *widget)
 {
     QPalette palette = widget->palette();
@@ -134,16 +135,13 @@ void FrmMain::buildControls()
         const QByteArray name = "vseTab(" + QByteArray::number(i) + ')';
         // The inner page of the second tab lies inside the first one.
         QWidget *container = i == 2 ? static_cast<QWidget *>(m_vseTab[1]) : m_tabMain;
-        m_vseTab[i] = place(new QFrame(container), name.constData());
-        useButtonFace(m_vseTab[i]);
+        m_vseTab[i] = place(new FacePanel(container), name.constData());
     }
     for (int i = 0; i < 3; ++i)
         m_tabMain->addTab(QString::fromUtf8(layout::kTabCaptions[i]), m_vseTab[i == 2 ? 3 : i]);
 
     auto makeButton = [](QWidget *container, const char *name) {
-        auto *button = place(new QPushButton(container), name);
-        useButtonFace(button);
-        return button;
+        return place(new QPushButton(container), name);
     };
     for (int i = 0; i < 4; ++i) {
         const QByteArray name = "cmdNews(" + QByteArray::number(i) + ')';
@@ -163,6 +161,8 @@ void FrmMain::buildControls()
     }
     // Done lies in front of the picture, on the blank foot of the page.
     m_cmdDone = makeButton(m_elastic1, "cmdDone");
+    // On the tread plate, its corners outside the bevel still show the face.
+    useButtonFace(m_cmdDone);
     m_cmdDone->raise();
     connect(m_cmdDone, &QPushButton::clicked, this, &FrmMain::cmdDone_Click);
 
