@@ -165,7 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QDir().mkpath(QFileInfo(path).path());
     WriteAll(path, original);
 
-    const Probe before = ReadIndependently(original);
+    // A streamed value is refused unread: reading it could take gigabytes.
+    Probe before;
+    before.status = QSettings::FormatError;
+    if (!SettingsStore::holdsStreamedValues(original))
+        before = ReadIndependently(original);
     const bool parses = before.status == QSettings::NoError;
     const QString marker = QStringLiteral("\x01not there\x01");
 

@@ -54,6 +54,12 @@ bool parsesCleanly(QSettings &settings)
     return true;
 }
 
+bool fileHoldsStreamedValues(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && SettingsStore::holdsStreamedValues(file.readAll());
+}
+
 std::shared_ptr<QSettings> makeSettings(const QString &app)
 {
     const qsizetype slash = app.indexOf(QLatin1Char('\\'));
@@ -83,7 +89,8 @@ QSettings &SettingsStore::open(const QString &app)
     if (it != m_stores.end())
         return **it;
     auto settings = makeSettings(app);
-    if (!parsesCleanly(*settings)) {
+    // Looked at before Qt parses anything, which it does on the first lookup.
+    if (fileHoldsStreamedValues(settings->fileName()) || !parsesCleanly(*settings)) {
         const QString file = settings->fileName();
         settings.reset();
         const QString aside = asideName(file);
@@ -109,6 +116,24 @@ QSettings &SettingsStore::open(const QString &app)
         settings = makeSettings(app);
     }
     return **m_stores.insert(app, settings);
+}
+
+bool SettingsStore::holdsStreamedValues(const QByteArray &text)
+{
+    // Line by line, as Qt splits them: the value starts after the first "="
+    // and any blanks. A string of ours that starts with "@" is written "@@".
+    const QByteArrayView all(text);
+    for (qsizetype start = 0; start < all.size();) {
+        qsizetype end = all.indexOf('\n', start);
+        if (end < 0)
+            end = all.size();
+        const QByteArrayView line = all.sliced(start, end - start);
+        const qsizetype equals = line.indexOf('=');
+        if (equals >= 0 && line.sliced(equals + 1).trimmed().startsWith("@Variant("))
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 QString SettingsStore::get(const QString &app, const QString &section, const QString &key,

@@ -47,6 +47,12 @@ public:
     // writes back for it on the next save.
     static QString textOf(const QVariant &value);
 
+    // True when a settings file's text holds a value Qt would rebuild from a
+    // binary stream ("key=@Variant(...)"). This program never writes one,
+    // and Qt's reading of a damaged one can take gigabytes, so such a file
+    // counts as unreadable.
+    static bool holdsStreamedValues(const QByteArray &text);
+
     SettingsStore();
     ~SettingsStore();
     SettingsStore(const SettingsStore &) = delete;

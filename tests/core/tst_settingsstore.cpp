@@ -135,6 +135,10 @@ void TestSettingsStore::unparsableFileIsKeptAsideAndReplaced_data()
     QTest::newRow("line without equals") << QByteArray("[UserInfo]\nSent=1\nnot a setting\n");
     // Parses, but Qt would write it back in a form it cannot read.
     QTest::newRow("empty key in a subgroup") << QByteArray("[a\\b]\n=1\n");
+    // Qt would rebuild this value from a binary stream; a damaged one made it
+    // take gigabytes. Never written by this program.
+    QTest::newRow("streamed value") << QByteArray(
+            "[General]\nx = @Variant(\\0\\0\\0\\N10__cxxabiv120__si_class_type_in)\n");
 }
 
 void TestSettingsStore::unparsableFileIsKeptAsideAndReplaced()
@@ -168,6 +172,17 @@ void TestSettingsStore::unparsableFileIsKeptAsideAndReplaced()
 
 void TestSettingsStore::listLikeValuesReadAsWritten()
 {
+    // A text of ours that looks like a streamed value is written escaped and
+    // read back as it was.
+    QVERIFY(SaveSetting(QStringLiteral("Brindlecote\\Escaped"), QStringLiteral("S"),
+                        QStringLiteral("v"), QStringLiteral("@Variant(x) and a=@Variant(y)")));
+    SettingsStore::instance().syncAll();
+    QCOMPARE(GetSetting(QStringLiteral("Brindlecote\\Escaped"), QStringLiteral("S"), QStringLiteral("v")),
+             QStringLiteral("@Variant(x) and a=@Variant(y)"));
+    QVERIFY(!SettingsStore::holdsStreamedValues(
+            readWithCat(configHome() + QStringLiteral("/Brindlecote/Escaped.conf")).toUtf8()));
+    QCOMPARE(m_reports.size(), 0);
+
     // Unquoted commas make Qt read a list; the text must not change when an
     // unrelated save writes the file back.
     const QString dir = configHome() + QStringLiteral("/Brindlecote");
