@@ -50,6 +50,21 @@ class PrintCase(HexloreTestCase):
         # The title is white on dark blue from now on.
         self.assertEqual(ui.pixel(path, 40, 10), (0, 0, 128), "the title's background")
 
+    def assert_print_fails_and_form_recovers(self, message_shot, form_shot):
+        """Print gives the print error box; after it the form is back as it
+        was, Sent is stored, and the form is usable: Done ends the program."""
+        process, form = self.open_form()
+        harness.press(form, "alt+p")
+        box = self.wait_window(ui.PRINT_ERROR_TITLE, process)
+        harness.screenshot(box, message_shot)
+        harness.press(box, "Return")
+        ui.wait_closed(box, process)
+        self.assertTrue(process.running(), "the program ended after the message")
+        self.assert_form_restored(form, form_shot)
+        harness.wait_until(lambda: self.sent() == "1", message="Sent=1 in the settings file")
+        harness.press(form, "alt+d")
+        self.assertEqual(self.wait_gone(process), 0)
+
 
 class PrinterTest(PrintCase):
 
@@ -108,6 +123,7 @@ class PrinterTest(PrintCase):
         return path
 
 
+
 class NoPrintSystemTest(PrintCase):
 
     def test_print_without_a_print_system_tells_and_restores_the_form(self):
@@ -115,18 +131,8 @@ class NoPrintSystemTest(PrintCase):
         nobody = tempfile.mkdtemp(prefix="hexlore-nocups-")
         self.addCleanup(shutil.rmtree, nobody, True)
         self.env["CUPS_SERVER"] = os.path.join(nobody, "cups.sock")
-        process, form = self.open_form()
-        harness.press(form, "alt+p")
-        box = self.wait_window(ui.PRINT_ERROR_TITLE, process)
-        harness.screenshot(box, "message-userinfo-print-failed")
-        harness.press(box, "Return")
-        ui.wait_closed(box, process)
-        self.assertTrue(process.running(), "the program ended after the message")
-        self.assert_form_restored(form, "user-information-after-failed-print")
-        harness.wait_until(lambda: self.sent() == "1", message="Sent=1 in the settings file")
-        # The form is usable: Done ends the program.
-        harness.press(form, "alt+d")
-        self.assertEqual(self.wait_gone(process), 0)
+        self.assert_print_fails_and_form_recovers("message-userinfo-print-failed",
+                                                  "user-information-after-failed-print")
 
 
 class MissingPrintModuleTest(PrintCase):
@@ -134,17 +140,8 @@ class MissingPrintModuleTest(PrintCase):
     def test_print_without_its_module_tells_and_restores_the_form(self):
         # Whatever printers exist: without the module nothing reaches them.
         os.remove(os.path.join(self.app_dir, "libhexlore-form-print.so"))
-        process, form = self.open_form()
-        harness.press(form, "alt+p")
-        box = self.wait_window(ui.PRINT_ERROR_TITLE, process)
-        harness.screenshot(box, "message-userinfo-print-module-missing")
-        harness.press(box, "Return")
-        ui.wait_closed(box, process)
-        self.assertTrue(process.running(), "the program ended after the message")
-        self.assert_form_restored(form, "user-information-after-missing-print-module")
-        harness.wait_until(lambda: self.sent() == "1", message="Sent=1 in the settings file")
-        harness.press(form, "alt+d")
-        self.assertEqual(self.wait_gone(process), 0)
+        self.assert_print_fails_and_form_recovers("message-userinfo-print-module-missing",
+                                                  "user-information-after-missing-print-module")
 
 
 if __name__ == "__main__":
