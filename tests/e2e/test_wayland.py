@@ -26,6 +26,10 @@ from harness import HexloreTestCase, MAIN_TITLE
 
 SOCKET = "hexlore-wayland-0"
 OUTPUT_SIZE = (1280, 1024)
+# On the X11 backend weston's window leaves a strip of the X screen
+# (tests/common/with-x-server.sh: 1280 x 1024) free below it: the pointer can
+# leave the window there and come back in.
+X11_OUTPUT_SIZE = (1280, 992)
 VIEWER_TOPIC_1107 = r"^The New Issue - "
 APP_IDS = {"hexlore": "com.brindlecote.Hexlore"}
 HELP_FILE = "hxlr32.bch"
@@ -81,10 +85,10 @@ class Program:
 class Weston:
     """weston on the given backend, its socket in a private runtime folder."""
 
-    def __init__(self, backend, runtime, env, log):
+    def __init__(self, backend, runtime, env, log, size):
         args = ["weston", "--backend=%s-backend.so" % backend, "--socket=" + SOCKET,
                 "--idle-time=0", "--no-config", "--debug", "--log=" + log,
-                "--width=%d" % OUTPUT_SIZE[0], "--height=%d" % OUTPUT_SIZE[1]]
+                "--width=%d" % size[0], "--height=%d" % size[1]]
         if backend == "x11":
             args.append("--use-pixman")
         self.env = dict(env, XDG_RUNTIME_DIR=runtime)
@@ -139,12 +143,13 @@ class WaylandCase(HexloreTestCase):
     """Every test gets its own compositor; the programs talk Wayland only."""
 
     backend = "headless"
+    output_size = OUTPUT_SIZE
     protocol_log = False
 
     def setUp(self):
         super().setUp()
         self.weston = Weston(self.backend, self.runtime, self.env,
-                             os.path.join(self.root, "weston.log"))
+                             os.path.join(self.root, "weston.log"), self.output_size)
         self.addCleanup(self.weston.stop)
         self.env.update({"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": SOCKET,
                          "XDG_RUNTIME_DIR": self.runtime})
@@ -181,7 +186,8 @@ class WaylandCase(HexloreTestCase):
 
     def assert_on_output(self, view):
         x1, y1, x2, y2 = view[3]
-        self.assertTrue(0 <= x1 < x2 <= OUTPUT_SIZE[0] and 0 <= y1 < y2 <= OUTPUT_SIZE[1],
+        width, height = self.output_size
+        self.assertTrue(0 <= x1 < x2 <= width and 0 <= y1 < y2 <= height,
                         "window %r not wholly on the output: %r" % (view[1], view[3]))
 
     def assert_quiet(self, process, what):
@@ -238,6 +244,7 @@ class KeyboardCase(WaylandCase):
     """weston on the X11 backend: a seat with a keyboard fed by xdotool."""
 
     backend = "x11"
+    output_size = X11_OUTPUT_SIZE
     protocol_log = True
 
     def setUp(self):
@@ -247,7 +254,7 @@ class KeyboardCase(WaylandCase):
         self.assertTrue(found, out)
         self.weston_window = int(found.group(1), 16)
         # No window manager: the X focus follows the pointer.
-        harness.move_pointer(OUTPUT_SIZE[0] // 2, OUTPUT_SIZE[1] // 2)
+        harness.move_pointer(self.output_size[0] // 2, self.output_size[1] // 2)
         harness.run(["xdotool", "windowfocus", str(self.weston_window)])
 
     def press(self, *keys):
@@ -324,11 +331,37 @@ class LauncherKeyboardTest(KeyboardCase):
         self.assert_quiet(process, "the launcher")
         self.assertEqual(self.metrics_settings(), stored)
 
-    def click_close_box(self, view):
+    def point_at(self, process, view, x, y):
+        """Puts weston's pointer on output point (x, y), inside the program's
+        window view, and waits until weston has told the program so.
+
+        weston's X11 backend moves its pointer by the differences between X
+        motion events, from where the pointer last entered its window; a
+        missed entry leaves it elsewhere, where a click reaches whatever is
+        there (such as the panel's terminal launcher). Entering the window
+        afresh at the point gives weston the absolute position."""
+        local = (x - view[3][0], y - view[3][1])
+        seen = re.compile(r"wl_pointer@\d+\.(?:enter\(\d+, wl_surface@\d+, |motion\(\d+, )"
+                          r"(-?[\d.]+), (-?[\d.]+)\)")
+
+        def pointer_there():
+            harness.move_pointer(x, self.output_size[1] + 16)
+            harness.move_pointer(x, y)
+
+            def told():
+                places = seen.findall(process.stderr())
+                return places and tuple(round(float(v)) for v in places[-1]) == local
+            try:
+                return harness.wait_until(told, 5, 0.05, "the pointer in the window")
+            except AssertionError:
+                return False
+        harness.wait_until(pointer_there, 60, 0, "weston's pointer at (%d, %d)" % (x, y))
+
+    def click_close_box(self, process, view):
         # Qt draws the frame itself on weston: its close box is the 18-pixel
         # square at the right end of the 30-pixel title bar, 3 pixels in.
         _, y1, x2, _ = view[3]
-        harness.move_pointer(x2 - 12, y1 + 15)
+        self.point_at(process, view, x2 - 12, y1 + 15)
         harness.run(["xdotool", "click", "1"])
 
     def test_close_box_ends_the_launcher_storing_only_the_size(self):
@@ -339,7 +372,7 @@ class LauncherKeyboardTest(KeyboardCase):
         process = self.start()
         view = self.wait_toplevel("^" + re.escape(MAIN_TITLE) + "$", process)
         self.wait_keyboard(process)
-        self.click_close_box(view)
+        self.click_close_box(process, view)
         self.wait_no_toplevel(process.pid)
         harness.wait_until(lambda: self.metrics_settings().get("Width") == "8220",
                            message="the placement to be stored")
