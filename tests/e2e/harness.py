@@ -330,9 +330,19 @@ def outer_position(win):
     return x - left, y - top
 
 
+def _supporting_wm_check(win):
+    """The window named by win's _NET_SUPPORTING_WM_CHECK, or None."""
+    args = ["xprop", "-root"] if win is None else ["xprop", "-id", str(win)]
+    found = re.search(r"_NET_SUPPORTING_WM_CHECK\(WINDOW\): window id # (0x[0-9a-f]+)",
+                      run(args + ["_NET_SUPPORTING_WM_CHECK"]).stdout)
+    return int(found.group(1), 16) if found else None
+
+
 def _window_manager_running():
-    return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run(
-        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout
+    # A killed window manager leaves the root's property behind; the check
+    # window it names goes with it, and a live one names itself.
+    check = _supporting_wm_check(None)
+    return check is not None and _supporting_wm_check(check) == check
 
 
 def click_at(win, x, y):
@@ -724,6 +734,11 @@ class HexloreTestCase(unittest.TestCase):
         """Starts openbox on this display (ends with the test)."""
         wm = Process(["openbox", "--sm-disable"], self.env)
         self.processes.append(wm)
+        # Killed, it cannot take its root window property along.
+        def stop():
+            wm.kill()
+            run(["xprop", "-root", "-remove", "_NET_SUPPORTING_WM_CHECK"])
+        self.addCleanup(stop)
         wait_until(_window_manager_running, message="window manager")
         # The check property comes before openbox handles map requests; a
         # window mapped in between can stay unmapped for good. A throw-away
