@@ -13,6 +13,15 @@ step() {
     echo "== [${SECONDS}s] $*"
 }
 
+# package_file PACKAGE_DIR: the one .deb that make_package.sh left there.
+package_file() {
+    local debs=("$1"/*.deb)
+    if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+        fail "$1 holds no single .deb (made by make_package.sh): $(ls "$1" 2>&1)"
+    fi
+    echo "${debs[0]}"
+}
+
 # check_tree ROOT PREFIX VERSION
 # ROOT is the file-system root the tree sits under ("" for the real one),
 # PREFIX the installation prefix inside it.

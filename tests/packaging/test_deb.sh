@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a finished build, installs it on this
+# Takes the Debian package made from a finished build (make_package.sh), installs it on this
 # machine the way a user would (dpkg -i, then apt-get -f install), starts the
 # installed program and removes the package again. Needs root; the package is
 # removed on every way out, including failures.
-# Usage: test_deb.sh BUILD_DIR VERSION
+# Usage: test_deb.sh BUILD_DIR VERSION PACKAGE_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=common.sh
@@ -87,9 +87,10 @@ if [ -n "${exec_window_check:-}" ]; then
     exit 0
 fi
 
-[ $# -eq 2 ] || fail "usage: $0 BUILD_DIR VERSION"
+[ $# -eq 3 ] || fail "usage: $0 BUILD_DIR VERSION PACKAGE_DIR"
 HEXLORE_BUILD_DIR=$(realpath "$1")
 version=$2
+package_dir=$3
 
 if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
     echo "SKIP: installing a package needs root and apt-get"
@@ -128,20 +129,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-step "cpack builds the package"
-# -B keeps CPack's staging and output out of the build tree. With the
-# Makefile generator CPack first runs a serial `make preinstall`, i.e. an
-# up-to-date check of every target (minutes on a busy machine) although ctest
-# runs after the build; naming a generator without a preinstall target skips
-# that step and nothing else: the install itself is the same cmake_install.cmake.
-cpack --config "$HEXLORE_BUILD_DIR/CPackConfig.cmake" -G DEB -B "$WORK/package" \
-      -D CPACK_CMAKE_GENERATOR=Ninja >"$WORK/cpack.log" 2>&1 ||
-    fail "cpack failed: $(cat "$WORK/cpack.log")"
-debs=("$WORK"/package/*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-    fail "cpack made no single .deb: $(ls "$WORK/package")"
-fi
-deb=${debs[0]}
+deb=$(package_file "$package_dir")
 
 step "package control data"
 field() { dpkg-deb -f "$deb" "$1"; }

@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a finished build and holds it to Debian's
-# own checks: lintian with no error and no warning, no maintainer scripts
+# Holds the Debian package made from a finished build (make_package.sh) to
+# Debian's own checks: lintian with no error and no warning, no maintainer scripts
 # (the viewer module is private, so there is nothing for ldconfig to do), a
 # change log whose newest entry is the package's version, and a manual page
 # that man renders without a warning. Needs no root; installs nothing.
-# Usage: test_lintian.sh BUILD_DIR VERSION
+# Usage: test_lintian.sh PACKAGE_DIR VERSION
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=common.sh
 . "$here/common.sh"
 
-[ $# -eq 2 ] || fail "usage: $0 BUILD_DIR VERSION"
-HEXLORE_BUILD_DIR=$(realpath "$1")
+[ $# -eq 2 ] || fail "usage: $0 PACKAGE_DIR VERSION"
+package_dir=$1
 version=$2
 
-for tool in lintian cpack dpkg-deb dpkg-parsechangelog man; do
+for tool in lintian dpkg-deb dpkg-parsechangelog man; do
     command -v "$tool" >/dev/null ||
         fail "$tool is not installed (bash scripts/install-deps.sh all installs what the tests need)"
 done
@@ -22,17 +22,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-step "cpack builds the package"
-# As in test_deb.sh: -B keeps CPack's files out of the build tree, and naming
-# Ninja skips the Makefile generator's serial up-to-date check of every target.
-cpack --config "$HEXLORE_BUILD_DIR/CPackConfig.cmake" -G DEB -B "$work/package" \
-      -D CPACK_CMAKE_GENERATOR=Ninja >"$work/cpack.log" 2>&1 ||
-    fail "cpack failed: $(cat "$work/cpack.log")"
-debs=("$work"/package/*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-    fail "cpack made no single .deb: $(ls "$work/package")"
-fi
-deb=${debs[0]}
+deb=$(package_file "$package_dir")
 
 step "control archive: no maintainer scripts, no triggers"
 members=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | LC_ALL=C sort)
