@@ -9,6 +9,9 @@ Environment (set by tests/e2e/CMakeLists.txt):
   HEXLORE_BIN_DIR         folder with hexlore, hexlore-help and hxlr32.bch
   HEXLORE_SOURCE_DIR      the source tree
   HEXLORE_SCREENSHOT_DIR  where screenshot() saves PNGs (optional)
+  HEXLORE_TEST_SHARE      "K/N": this process runs the K-th of N shares of
+                          the file's tests and table rows; "timed": only its
+                          timed tests (optional; unset, it runs everything)
 
 Module-level helpers (stable API):
   twips(value)                        twips -> pixels at 96 DPI
@@ -37,8 +40,16 @@ Module-level helpers (stable API):
   MapMonitor                          records every top-level window mapped
                                       on the display while it runs
 
+Shares: a file whose tests wait long (the launcher's five-second wait, say)
+runs as several processes, each under an X server of its own, so that the
+waits overlap (tests/e2e/CMakeLists.txt says how many). Each test method goes
+to one share; a method decorated @row_table runs in every share and takes its
+rows through self.share(rows); a method decorated @timed, which measures the
+program's timing, runs in a process of its own that ctest runs alone.
+
 HexloreTestCase (one application folder per test; see its methods):
   folder_name, copy_viewer            class attributes
+  share(rows)                         the rows of a @row_table this process runs
   start(*args, program=...)           -> Process
   start_main(*args)                   -> (Process, main window)
   wait_window(name, process), wait_gone(process)
@@ -70,11 +81,13 @@ import tempfile
 import time
 import unittest
 import urllib.parse
+import zlib
 
 BIN_DIR = os.environ.get("HEXLORE_BIN_DIR", "")
 SOURCE_DIR = os.environ.get("HEXLORE_SOURCE_DIR", "")
 SCREENSHOT_DIR = os.environ.get("HEXLORE_SCREENSHOT_DIR", "")
 TWIPS_PER_PIXEL = 15
+TEST_SHARE = os.environ.get("HEXLORE_TEST_SHARE", "")
 MAIN_TITLE = "Hexlore '97"
 # The main window's client area at 96 DPI (8220 x 3885 twips).
 MAIN_CLIENT_SIZE = (548, 259)
@@ -89,6 +102,34 @@ MAIL = "zozediza-32.exe"
 # found by its size), and its Done button in twips of that client area.
 FORM_SIZE = (590, 433)
 FORM_DONE = (6660, 5130, 1785, 345)
+
+
+def row_table(method):
+    """Marks a test method whose table rows are spread over the shares."""
+    method.row_table = True
+    return method
+
+
+def timed(method):
+    """Marks a test method that measures the program's timing: with shares,
+    it runs only in the process that ctest runs alone."""
+    method.timed = True
+    return method
+
+
+def _share():
+    """(index, count) of this process's share, "timed", or None for all."""
+    if not TEST_SHARE or TEST_SHARE == "timed":
+        return TEST_SHARE or None
+    index, count = (int(v) for v in TEST_SHARE.split("/"))
+    if not 1 <= index <= count:
+        raise ValueError("HEXLORE_TEST_SHARE=%r" % TEST_SHARE)
+    return index - 1, count
+
+
+def _share_of(key, count):
+    # A stable spread: the same test lands in the same share on every run.
+    return zlib.crc32(key.encode()) % count
 
 
 def twips(value):
@@ -552,6 +593,7 @@ class HexloreTestCase(unittest.TestCase):
     copy_viewer = False
 
     def setUp(self):
+        self._skip_unless_in_share()
         self.root = tempfile.mkdtemp(prefix="hexlore-e2e-")
         self.addCleanup(shutil.rmtree, self.root, True)
         self.app_dir = os.path.join(self.root, self.folder_name)
@@ -587,6 +629,27 @@ class HexloreTestCase(unittest.TestCase):
         self.processes = []
         # Registered first so that it runs last: windows go before the folders.
         self.addCleanup(self._kill_all)
+
+    def _skip_unless_in_share(self):
+        share = _share()
+        if share is None:
+            return
+        method = getattr(self, self._testMethodName)
+        if getattr(method, "timed", False) != (share == "timed"):
+            self.skipTest("runs in another share")
+        if share != "timed" and not getattr(method, "row_table", False) \
+                and _share_of(self.id(), share[1]) != share[0]:
+            self.skipTest("runs in another share")
+
+    def share(self, rows):
+        """The rows of a @row_table test that this process runs."""
+        share = _share()
+        rows = list(rows)
+        if not isinstance(share, tuple):
+            return rows
+        index, count = share
+        start = _share_of(self.id(), count)
+        return [row for i, row in enumerate(rows) if (start + i) % count == index]
 
     def _kill_all(self):
         for p in reversed(self.processes):

@@ -44,6 +44,7 @@ class NewsletterCase(HexloreTestCase):
 
 class StartHexloreTest(NewsletterCase):
 
+    @harness.row_table
     def test_what_is_shown_and_stored(self):
         # Settings before -> the context of each run in turn (None: the whole
         # file) and the settings after each run.
@@ -70,7 +71,7 @@ class StartHexloreTest(NewsletterCase):
             ("non-numeric issue flag reads as unread", {"ReadNewIssue": "yes"},
              [(1107, {"ReadNewIssue": "1"})]),
         ]
-        for name, before, runs in cases:
+        for name, before, runs in self.share(cases):
             with self.subTest(name):
                 self.reset_settings(before)
                 for number, (context, after) in enumerate(runs, 1):
@@ -109,6 +110,7 @@ class StartHexloreTest(NewsletterCase):
             self.assertLess(answered, deadline, "the window stayed up")
             time.sleep(0.02)
 
+    @harness.timed
     def test_waits_frozen_then_ends(self):
         process, win = self.start_main()
         harness.wait_painted(win)
@@ -201,6 +203,7 @@ class OrderFormsTest(NewsletterCase):
 
 class DownloadTest(NewsletterCase):
 
+    @harness.timed
     def test_download_program_present_is_started_and_the_launcher_ends(self):
         cases = {
             "runnable": True,
