@@ -47,7 +47,9 @@ QString viewerSettingsFile()
 
 // The bookmarks the settings file holds, read from a copy of it: settings
 // objects of one process share what they read, so only a fresh path shows
-// what really reached the disk.
+// what really reached the disk. Plain QSettings reads it, as any other
+// program would: a value that comes back as anything but the one text
+// written is a fault of the file.
 QList<Bookmark> bookmarksOnDisk()
 {
     static int copies = 0;
@@ -58,8 +60,13 @@ QList<Bookmark> bookmarksOnDisk()
     QSettings settings(copy, QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("Bookmarks"));
     const auto value = [&settings](int number, const char *field) {
-        return SettingsStore::textOf(
-            settings.value(QStringLiteral("%1/%2").arg(number).arg(QLatin1String(field))));
+        const QVariant stored =
+            settings.value(QStringLiteral("%1/%2").arg(number).arg(QLatin1String(field)));
+        if (!stored.isValid())
+            return QString();
+        // Read back as a list (an unquoted comma), it is not the text written.
+        return stored.typeId() == QMetaType::QString ? stored.toString()
+                                                     : QStringLiteral("<not one text>");
     };
     QList<Bookmark> found;
     for (int number = 1; !value(number, "Path").isEmpty(); ++number)
@@ -180,9 +187,12 @@ void BookmarksTest::everyChangeReachesTheDiskAtOnce()
         bookmark(QStringLiteral("Renewing"), QStringLiteral("/hexlore/subscribe.html#renew"))};
     QCOMPARE(bookmarksOnDisk(), rest);
     QFile file(viewerSettingsFile());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(!file.readAll().contains("Zanzibar"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QByteArray text = file.readAll();
     file.close();
+    QVERIFY(!text.contains("Zanzibar"));
+    // They sit in the section the README names.
+    QVERIFY2(text.split('\n').contains("[Bookmarks]"), text.constData());
 
     // Out-of-range or unchanged requests change nothing.
     m_manager->remove(2);

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -361,10 +362,21 @@ void FindBarTest::followsThePageOfTheHelpFile()
     bar.findNext();
     QCOMPARE(bar.currentMatch(), 1);
     browser.setHtml(browser.toHtml());
-    QTest::qWait(50); // the marks follow once the page is built
+    // The marks follow once the page is built: until then the old ones
+    // cover nothing of the new text.
+    const auto marked = [&browser] {
+        const auto marks = browser.extraSelections();
+        return !marks.isEmpty() && std::all_of(marks.cbegin(), marks.cend(), [](const auto &mark) {
+            return mark.cursor.selectedText().compare(QStringLiteral("first topic"),
+                                                      Qt::CaseInsensitive) == 0;
+        });
+    };
+    QTRY_VERIFY(marked());
     QCOMPARE(browser.extraSelections().size(), 2);
     QCOMPARE(bar.matchCount(), 2);
     QCOMPARE(bar.currentMatch(), 1);
+    QCOMPARE(browser.textCursor().selectionStart(),
+             browser.extraSelections().at(1).cursor.selectionStart());
     QCOMPARE(bar.findChild<QLabel *>(QStringLiteral("findStatus"))->text(),
              QStringLiteral("2 of 2"));
 

@@ -5,10 +5,8 @@
 #include "HelpDocument.h"
 #include "HelpRequest.h"
 #include "PaneTabs.h"
-#include "ViewerKeys.h"
 #include "ViewerWindow.h"
 #include "ZoomController.h"
-#include "core/SettingsStore.h"
 
 #include "TestEnvironment.h"
 
@@ -35,6 +33,12 @@ namespace {
 
 const QString kSample = QStringLiteral(SAMPLE_HELP_FILE);
 const QString kSecond = QStringLiteral(SECOND_HELP_FILE); // same namespace, other text
+
+// Where the README says the viewer keeps what it remembers.
+QString viewerSettingsFile()
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Brindlecote/hexlore-help.conf");
+}
 
 QString collectionFile()
 {
@@ -125,9 +129,7 @@ void HelpViewerTest::init()
 {
     QVERIFY(QFile::exists(kSample));
     // Each case starts from a viewer that remembers nothing.
-    const QString state =
-            hexlore::SettingsStore::instance().fileName(QString(hexlore::viewerkeys::kApp));
-    QFile::remove(state);
+    QFile::remove(viewerSettingsFile());
     makeWindow();
 }
 
@@ -498,20 +500,21 @@ void HelpViewerTest::zoomKeysWheelAndLimits()
     wheel(-120, Qt::NoModifier);
     QCOMPARE(zoom->percent(), 100);
 
-    // The ends hold, and their actions say so.
+    // The ends the reader is promised, 50 % and 300 %, hold, and their
+    // actions say so.
     for (int i = 0; i < 20; ++i)
         QTest::keyClick(browser, Qt::Key_Equal, Qt::ControlModifier);
-    QCOMPARE(zoom->percent(), ZoomController::kMaximum);
+    QCOMPARE(zoom->percent(), 300);
     QVERIFY(!m_window->findChild<QAction *>(QStringLiteral("zoomInAction"))->isEnabled());
     for (int i = 0; i < 20; ++i)
         QTest::keyClick(browser, Qt::Key_Minus, Qt::ControlModifier);
-    QCOMPARE(zoom->percent(), ZoomController::kMinimum);
+    QCOMPARE(zoom->percent(), 50);
     QVERIFY(!m_window->findChild<QAction *>(QStringLiteral("zoomOutAction"))->isEnabled());
     // Anything stored is brought into range.
     zoom->setPercent(5000);
-    QCOMPARE(zoom->percent(), ZoomController::kMaximum);
+    QCOMPARE(zoom->percent(), 300);
     zoom->setPercent(-3);
-    QCOMPARE(zoom->percent(), ZoomController::kMinimum);
+    QCOMPARE(zoom->percent(), 50);
 }
 
 void HelpViewerTest::stateIsRemembered()
@@ -535,9 +538,19 @@ void HelpViewerTest::stateIsRemembered()
     QCOMPARE(m_window->size(), QSize(700, 500));
     QCOMPARE(m_window->findChild<QSplitter *>(QStringLiteral("paneSplitter"))->sizes(), split);
 
-    // What the file holds is text a person can read.
-    const QString file = hexlore::SettingsStore::instance().fileName(QString(hexlore::viewerkeys::kApp));
-    QSettings stored(file, QSettings::IniFormat);
+    // What the file holds is text a person can read: the zoom in per cent
+    // under [Window], as the bytes on the disk say.
+    QFile onDisk(viewerSettingsFile());
+    QVERIFY(onDisk.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QList<QByteArray> lines = onDisk.readAll().split('\n');
+    onDisk.close();
+    const qsizetype window = lines.indexOf("[Window]");
+    QVERIFY(window >= 0);
+    bool zoomInWindow = false;
+    for (qsizetype i = window + 1; i < lines.size() && !lines.at(i).startsWith('['); ++i)
+        zoomInWindow = zoomInWindow || lines.at(i) == "Zoom=175";
+    QVERIFY2(zoomInWindow, qPrintable(QString::fromUtf8(lines.join('\n'))));
+    QSettings stored(viewerSettingsFile(), QSettings::IniFormat);
     QCOMPARE(stored.value(QStringLiteral("Window/Zoom")).toString(), QStringLiteral("175"));
     QCOMPARE(stored.value(QStringLiteral("Window/Pane")).toString(), QStringLiteral("contents"));
 

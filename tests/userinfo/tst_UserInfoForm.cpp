@@ -2,7 +2,6 @@
 #include "TestEnvironment.h"
 #include "core/Twips.h"
 #include "userinfo/MultiLineTextBox.h"
-#include "userinfo/PublisherAddress.h"
 #include "userinfo/TextBox.h"
 #include "userinfo/UserInfo.h"
 
@@ -22,6 +21,11 @@
 using namespace hexlore;
 
 namespace {
+
+// The publisher's address, as the reader sees it on the form.
+const QString kPublisherStreet = QStringLiteral("27 Quillwright Lane");
+const QString kPublisherCity = QStringLiteral("Brindlecote, OR 97999");
+const QString kPublisherEmail = QStringLiteral("info@hexlore.example");
 
 QRect twipsRect(int left, int top, int width, int height)
 {
@@ -54,11 +58,6 @@ QString selectedTextOf(const QWidget *w)
         return s.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     }
     return QString();
-}
-
-QString lf(QString text)
-{
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 } // namespace
@@ -154,8 +153,9 @@ void UserInfoFormTest::designedControls_data()
     row("cmdClipBoard(0)", form, {2490, 5130, 1785, 345}, "&Copy To Clipboard");
     row("cmdClipBoard(1)", form, {4560, 5130, 1785, 345}, "&E-Mail Now!");
     row("Cancel", form, {6660, 5130, 1785, 345}, "&Done");
-    row("Label14", form, {180, 5520, 2625, 975}, lf(publisher::PostalAddressCaption()));
-    row("Label2", form, {3120, 5520, 2625, 975}, lf(publisher::EmailAddressCaption()));
+    row("Label14", form, {180, 5520, 2625, 975},
+        "Please Mail This Form To:\nHexlore\n" + kPublisherStreet + "\n" + kPublisherCity);
+    row("Label2", form, {3120, 5520, 2625, 975}, "E-Mail Info To:\n" + kPublisherEmail);
     row("lblSystemInfo", form, {165, 6525, 8565, 300}, "", none, true, false);
 
     row("Label1(3)", f2, {150, 330, 4095, 255}, "What version(s) of VB do you use frequently?");
@@ -247,10 +247,10 @@ void UserInfoFormTest::formItself()
 
     // The address labels carry the publisher's address, one item per line.
     QCOMPARE(form->Label14->text().split(QLatin1Char('\n')),
-             QStringList({"Please Mail This Form To:", "Hexlore", publisher::kStreetLine,
-                          publisher::kCityLine}));
+             QStringList({"Please Mail This Form To:", "Hexlore", kPublisherStreet,
+                          kPublisherCity}));
     QCOMPARE(form->Label2->text().split(QLatin1Char('\n')),
-             QStringList({"E-Mail Info To:", publisher::kEmail}));
+             QStringList({"E-Mail Info To:", kPublisherEmail}));
 }
 
 // Every caption and placeholder is whole on screen, at whatever scale the
