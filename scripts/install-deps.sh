@@ -14,6 +14,7 @@ test_pkgs=(
   openbox dbus dbus-x11 xfce4-settings
   cups cups-client cups-bsd printer-driver-cups-pdf
   fonts-dejavu-core
+  at-spi2-core gir1.2-atspi-2.0 python3-gi
   lintian
   xdg-utils
 )
