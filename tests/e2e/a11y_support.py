@@ -110,13 +110,20 @@ def tree(test, pid):
     return nodes
 
 
+def _fits(value, wanted):
+    """wanted: None for any, a text for exactly that, a compiled regular
+    expression for a full match."""
+    value = value or ""
+    if wanted is None:
+        return True
+    if isinstance(wanted, re.Pattern):
+        return wanted.fullmatch(value) is not None
+    return value == wanted
+
+
 def matches(node, role=None, name=None, description=None, states=()):
-    """name and description are regular expressions matched in full."""
-    return ((role is None or node["role"] == role)
-            and (name is None or re.fullmatch(name, node["name"] or "", re.S))
-            and (description is None
-                 or re.fullmatch(description, node["description"] or "", re.S))
-            and set(states) <= node["states"])
+    return ((role is None or node["role"] == role) and _fits(node["name"], name)
+            and _fits(node["description"], description) and set(states) <= node["states"])
 
 
 def find(nodes, role=None, name=None, description=None, states=("showing",)):

@@ -3,6 +3,7 @@ the count it shows ("n of m", "Not found"), Match case, and stepping with F3
 and Shift+F3. The count is read from the accessibility tree, the marks from
 the window's picture."""
 
+import re
 import unittest
 
 import harness
@@ -23,7 +24,7 @@ def count_colour(image, colour):
 class FindBarTest(A11yViewerCase):
 
     def status(self, viewer, text):
-        """The bar's count once it reads text (a regular expression)."""
+        """The bar's count once it reads text (a text or a regular expression)."""
         return self.wait_nodes(viewer, role="label", name=text,
                                description="Matches found in the page")
 
@@ -65,7 +66,7 @@ class FindBarTest(A11yViewerCase):
                     harness.type_text(self.win, typed)
                 self.bar(viewer, typed, checked)
                 [label] = self.status(viewer, "Not found" if count is None
-                                      else r"[1-9]\d* of %d" % count)
+                                      else re.compile(r"[1-9]\d* of %d" % count))
                 if count is not None:
                     self.assertLessEqual(int(label["name"].split()[0]), count)
         # Nothing found: no mark on the page.
