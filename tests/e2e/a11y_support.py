@@ -1,20 +1,23 @@
 """What a screen reader hears from a program: its accessibility tree read over
-AT-SPI, from outside the program, on a private D-Bus session.
+AT-SPI, from outside the program, on a private D-Bus message bus.
 
 Texts shown inside a window (a count in a bar, the lines of a list, a
 message box's words) cannot be read back from X; the accessibility tree is
 the sound outside view of them.
 
-Use:
-  class MyTest(ViewerTestCase):
-      def setUp(self):
-          super().setUp()
-          a11y_support.enable(self)      # before the program starts
-      ...
-      nodes = a11y_support.wait_nodes(process.pid, role="label", name="1 of 5")
+Use (A11yViewerCase does the set-up for the viewer):
+  def setUp(self):
+      super().setUp()
+      a11y_support.enable(self)      # before any program starts
+  ...
+  nodes = a11y_support.wait_nodes(self, process.pid, role="label", name="1 of 5")
 
-The tree is read in a separate interpreter (AT-SPI through python3-gi and
-gir1.2-atspi-2.0): a process that has read it once holds on to what it read,
+Names and descriptions are matched exactly, or in full by a compiled
+regular expression.
+
+Needs dbus-daemon, at-spi2-core (the accessibility bus it starts on
+demand), python3-gi and gir1.2-atspi-2.0. The tree is read in a separate
+interpreter: a process that has read it once holds on to what it read,
 and the program's tree changes under the test. Each reading is a fresh one.
 """
 
@@ -25,7 +28,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import time
 
 import harness
 from viewer_support import ViewerTestCase, title_of
@@ -48,9 +50,10 @@ def _interpreter():
 _PYTHON = None
 
 
-class SessionBus:
-    """A D-Bus session bus of the test's own; the accessibility bus and its
-    registry are started on it by activation when a program asks."""
+class PrivateBus:
+    """A D-Bus message bus of the test's own, in the role of the desktop's
+    user bus; the accessibility bus and its registry are started on it by
+    activation when a program asks."""
 
     def __init__(self, env):
         self.popen = subprocess.Popen(
@@ -60,7 +63,7 @@ class SessionBus:
         self.address = self.popen.stdout.readline().strip()
         if not self.address:
             self.stop()
-            raise AssertionError("the private D-Bus session did not start")
+            raise AssertionError("the private D-Bus bus did not start")
 
     def stop(self):
         # The bus launcher and the registry it activated are in the daemon's
@@ -79,16 +82,17 @@ class SessionBus:
 
 
 def enable(test):
-    """Gives test.env a private session bus with accessibility switched on
+    """Gives test.env a private D-Bus bus with accessibility switched on
     for Qt programs; the bus ends with the test."""
     global _PYTHON
     if _PYTHON is None:
         _PYTHON = _interpreter()
-    for tool in ("dbus-daemon",):
-        if not shutil.which(tool):
-            raise AssertionError("%s is missing" % tool)
-    bus = SessionBus(test.env)
+    if not shutil.which("dbus-daemon"):
+        raise AssertionError("dbus-daemon is missing")
+    bus = PrivateBus(test.env)
     test.addCleanup(bus.stop)
+    # Clean-ups run last first: the programs end before their bus does.
+    test.addCleanup(test._kill_all)
     test.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
     test.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     test.env.pop("AT_SPI_BUS_ADDRESS", None)
@@ -103,6 +107,8 @@ def tree(test, pid):
     result = subprocess.run([_PYTHON, _SCRIPT, str(pid)], capture_output=True, text=True,
                             timeout=60, env=test.a11y_env)
     if result.returncode != 0:
+        # Kept for the failure message of a wait that never sees the tree.
+        test.a11y_error = result.stderr.strip()[-600:]
         return []
     nodes = json.loads(result.stdout or "[]")
     for node in nodes:
@@ -144,7 +150,8 @@ def wait_nodes(test, pid, role=None, name=None, description=None, states=("showi
         return harness.wait_until(found, timeout, 0.2,
                                   message or "a %s named %r" % (role or "node", name))
     except AssertionError as error:
-        raise AssertionError("%s; the tree had: %s" % (error, describe(seen, role))) from None
+        raise AssertionError("%s; the tree had: %s%s" % (
+            error, describe(seen, role), _reading_error(test))) from None
 
 
 def wait_tree(test, pid, predicate, timeout=30, message="the accessibility tree"):
@@ -158,7 +165,13 @@ def wait_tree(test, pid, predicate, timeout=30, message="the accessibility tree"
     try:
         return harness.wait_until(holds, timeout, 0.2, message)
     except AssertionError as error:
-        raise AssertionError("%s; the tree had: %s" % (error, describe(seen))) from None
+        raise AssertionError("%s; the tree had: %s%s" % (
+            error, describe(seen), _reading_error(test))) from None
+
+
+def _reading_error(test):
+    error = getattr(test, "a11y_error", "")
+    return "; reading it last failed with: " + error if error else ""
 
 
 def describe(nodes, role=None):
