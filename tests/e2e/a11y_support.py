@@ -174,6 +174,17 @@ def _reading_error(test):
     return "; reading it last failed with: " + error if error else ""
 
 
+def inside(nodes, node):
+    """The nodes under node (nodes as tree() lists them: depth first)."""
+    start = next(i for i, n in enumerate(nodes) if n is node)
+    below = []
+    for other in nodes[start + 1:]:
+        if other["depth"] <= node["depth"]:
+            break
+        below.append(other)
+    return below
+
+
 def describe(nodes, role=None):
     """A short account of the tree for a failure message."""
     shown = [n for n in nodes if "showing" in n["states"] and (role is None or n["role"] == role)]

@@ -39,16 +39,11 @@ class MailMessagesTest(CompanionCase):
     def box_texts(self, process):
         """The texts of the program's message box: its title and labels."""
         box = ui.wait_message(process, MESSAGE_TITLE, timeout=30)
-        [alert] = a11y.wait_nodes(self, process.pid, role="alert", name=MESSAGE_TITLE)
-        nodes = a11y.tree(self, process.pid)
-        start = next(i for i, n in enumerate(nodes) if n["role"] == "alert")
-        texts = []
-        for node in nodes[start + 1:]:
-            if node["depth"] <= nodes[start]["depth"]:
-                break
-            if node["role"] == "label" and node["name"]:
-                texts.append(node["name"])
-        return box, texts
+        nodes = a11y.wait_tree(self, process.pid, lambda nodes: a11y.find(
+            nodes, role="alert", name=MESSAGE_TITLE), message="the message in the tree")
+        [alert] = a11y.find(nodes, role="alert", name=MESSAGE_TITLE)
+        return box, [n["name"] for n in a11y.inside(nodes, alert)
+                     if n["role"] == "label" and n["name"]]
 
     def test_messages_and_a_missing_message_module(self):
         address = self.publisher_address()

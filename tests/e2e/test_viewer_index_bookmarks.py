@@ -4,6 +4,7 @@ in the settings file's [Bookmarks] and shown again after a restart."""
 
 import unittest
 
+import a11y_support as a11y
 import harness
 from a11y_support import A11yViewerCase
 from viewer_support import title_of
@@ -34,15 +35,9 @@ class TopicChooserTest(A11yViewerCase):
 
     def chooser_topics(self, viewer):
         nodes = self.tree(viewer)
-        dialogs = [n for n in nodes if n["role"] == "dialog" and "showing" in n["states"]]
-        self.assertEqual(len(dialogs), 1, [n["name"] for n in dialogs])
-        start = nodes.index(dialogs[0])
-        inside = []
-        for node in nodes[start + 1:]:
-            if node["depth"] <= dialogs[0]["depth"]:
-                break
-            inside.append(node)
-        return [n for n in inside if n["role"] == "list item"]
+        dialogs = a11y.find(nodes, role="dialog")
+        self.assertEqual(len(dialogs), 1, a11y.names(dialogs))
+        return [n for n in a11y.inside(nodes, dialogs[0]) if n["role"] == "list item"]
 
     def test_a_keyword_with_several_topics_lets_the_reader_choose(self):
         # (keyword, its topics, the one chosen or None for Escape, title after)

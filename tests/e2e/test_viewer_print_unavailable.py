@@ -8,6 +8,7 @@ import shutil
 import tempfile
 import unittest
 
+import a11y_support as a11y
 import harness
 from a11y_support import A11yViewerCase
 from viewer_support import title_of
@@ -29,17 +30,11 @@ class NoPrintSystemTest(A11yViewerCase):
     def message(self, viewer, win):
         """The viewer's message: (window, its texts)."""
         box = self.wait_any_window(viewer, exclude=[win], timeout=60)
-        nodes = self.wait_nodes(viewer, role="alert")
-        tree = self.tree(viewer)
-        start = tree.index(next(n for n in tree if n["role"] == "alert"
-                                and n["name"] == nodes[0]["name"]))
-        texts = [nodes[0]["name"]]
-        for node in tree[start + 1:]:
-            if node["depth"] <= tree[start]["depth"]:
-                break
-            if node["role"] == "label":
-                texts.append(node["name"])
-        return box, texts
+        nodes = self.wait_tree(viewer, lambda nodes: a11y.find(nodes, role="alert"),
+                               "the message in the tree")
+        [alert] = a11y.find(nodes, role="alert")
+        return box, [alert["name"]] + [n["name"] for n in a11y.inside(nodes, alert)
+                                       if n["role"] == "label"]
 
     def test_print_tells_why_and_the_viewer_goes_on(self):
         viewer, win = self.open_viewer(1108)

@@ -7,6 +7,7 @@ a trailing * for a prefix, and tokens such as 0x1F found as written."""
 import re
 import unittest
 
+import a11y_support as a11y
 import harness
 from a11y_support import A11yViewerCase
 from viewer_support import NEWSLETTER, title_of
@@ -30,17 +31,9 @@ class SearchPaneTest(A11yViewerCase):
             return None, []
         after = shown[field[0] + 1:]
         status = next((n for n in after if n["role"] == "label"), None)
-        items = []
-        for n in after:
-            if n["role"] == "list" and n["name"] == "Search results":
-                depth = n["depth"]
-                start = after.index(n) + 1
-                for item in after[start:]:
-                    if item["depth"] <= depth:
-                        break
-                    if item["role"] == "list item":
-                        items.append(item)
-                break
+        lists = a11y.find(after, role="list", name="Search results")
+        items = [n for n in a11y.inside(after, lists[0]) if n["role"] == "list item"] \
+            if lists else []
         return status, items
 
     def search(self, viewer, win, query, titles):
