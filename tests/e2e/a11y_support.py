@@ -92,7 +92,7 @@ def enable(test):
     bus = PrivateBus(test.env)
     test.addCleanup(bus.stop)
     # Clean-ups run last first: the programs end before their bus does.
-    test.addCleanup(test._kill_all)
+    test.addCleanup(test.kill_all)
     test.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
     test.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     test.env.pop("AT_SPI_BUS_ADDRESS", None)

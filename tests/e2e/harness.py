@@ -68,6 +68,7 @@ HexloreTestCase (one application folder per test; see its methods):
                                       control: a name ("cmdEMail(0)") or a
                                       button's caption ("Hexlore E-Mail")
   kill_pid(pid)                       ends a detached program by its pid
+  kill_all()                          kills every program the test started
   wait_real_viewer(timeout)           -> (window, pid) of the real viewer showing
                                       the newsletter, killed at cleanup
 """
@@ -628,7 +629,7 @@ class HexloreTestCase(unittest.TestCase):
             self.env.pop(name, None)
         self.processes = []
         # Registered first so that it runs last: windows go before the folders.
-        self.addCleanup(self._kill_all)
+        self.addCleanup(self.kill_all)
 
     def _skip_unless_in_share(self):
         share = _share()
@@ -651,7 +652,8 @@ class HexloreTestCase(unittest.TestCase):
         start = _share_of(self.id(), count)
         return [row for i, row in enumerate(rows) if (start + i) % count == index]
 
-    def _kill_all(self):
+    def kill_all(self):
+        """Kills every program the test started (also done at clean-up)."""
         for p in reversed(self.processes):
             p.kill()
 

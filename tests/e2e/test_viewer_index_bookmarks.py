@@ -116,7 +116,7 @@ class BookmarkEditingTest(A11yViewerCase):
         for rename_key, delete_key in ways:
             with self.subTest(rename=rename_key, delete=delete_key):
                 # A fresh start: no viewer of the previous way left running.
-                self._kill_all()
+                self.kill_all()
                 harness.write_settings(self.state_file, {})
                 viewer, win = self.open_viewer(1107)
                 self.add_bookmark(viewer, win, 1108, "Rings")
