@@ -2,46 +2,16 @@
 read-only, a folder in its place, its folder a file. The launcher starts and
 works, tells the user where it matters, and keeps every byte it cannot use."""
 
-import glob
-import hashlib
 import os
-import random
-import shutil
 import time
 import unittest
 
 import harness
 from harness import FORM_DONE, FORM_SIZE, HexloreTestCase, MAIN_TITLE, VIEWER
+from spoiled_files import WORDS, SpoiledFileCase, junk_text, sha
 from userinfo_support import WANTED_TITLE
 
 MESSAGE_TITLE = "Hexlore"
-SEED = 977
-WORDS = ("hexlore issue window value left top newsletter subscribe order "
-         "renew the of a to and settings").split()
-# Root passes every permission check; without these two capabilities the
-# permission bits hold for it as for anyone.
-AS_ORDINARY_USER = ["setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--"]
-
-
-def sha(data):
-    return hashlib.sha256(data).hexdigest()
-
-
-def junk_text(rng, size):
-    """Text that looks like a settings file at a glance and is not one."""
-    lines, total = [], 0
-    while total < size:
-        pick = rng.random()
-        if pick < 0.05:
-            line = "[%s %s" % (rng.choice(WORDS), rng.choice(WORDS))
-        elif pick < 0.5:
-            line = "%s%d=%s" % (rng.choice(WORDS), rng.randrange(1000),
-                                " ".join(rng.choice(WORDS) for _ in range(rng.randrange(1, 8))))
-        else:
-            line = " ".join(rng.choice(WORDS) for _ in range(rng.randrange(1, 12)))
-        lines.append(line)
-        total += len(line) + 1
-    return ("\n".join(lines) + "\n").encode()
 
 
 def big_valid(rng, size):
@@ -55,21 +25,23 @@ def big_valid(rng, size):
     return {"UserInfo": {"Sent": "1"}, "Notes": settings}
 
 
-class HostileSettingsTest(HexloreTestCase):
+class HostileSettingsTest(SpoiledFileCase, HexloreTestCase):
+    seed = 977
+
+    @property
+    def spoiled_file(self):
+        return self.publisher_file
 
     def setUp(self):
         super().setUp()
         self.add_recorder(VIEWER)
-        self.folder = os.path.dirname(self.publisher_file)
-        self.rng = random.Random(SEED)
-        self.as_root = os.geteuid() == 0
 
     # --- driving the launcher
 
     def start_launcher(self, drop_root):
         """Starts hexlore; with drop_root, root is held to permission bits."""
-        prefix = AS_ORDINARY_USER if drop_root and self.as_root else []
-        process = harness.Process(prefix + [os.path.join(self.app_dir, "hexlore")], self.env)
+        process = harness.Process(
+            self.ordinary_user(drop_root) + [os.path.join(self.app_dir, "hexlore")], self.env)
         self.processes.append(process)
         return process
 
@@ -120,9 +92,6 @@ class HostileSettingsTest(HexloreTestCase):
 
     # --- what is on disk
 
-    def kept_copies(self):
-        return sorted(glob.glob(glob.escape(self.publisher_file) + ".unreadable-*"))
-
     def bytes_on_disk(self):
         """Hashes of the publisher file and of every copy set aside."""
         found = set()
@@ -133,15 +102,12 @@ class HostileSettingsTest(HexloreTestCase):
 
     # --- the cases
 
-    def write_file(self, data, mode=None, folder_mode=None):
-        harness.write_spoiled(self, self.publisher_file, data, mode, folder_mode)
-
     def test_bad_settings_files(self):
         """Each case: how the file is spoiled, whether root must be held to the
         permission bits, what the user must be told, and whether the launcher's
         save of the read flag can succeed."""
         sent = b"[UserInfo]\nSent=1\n"
-        random_bytes = bytes(self.rng.getrandbits(8) for _ in range(64 * 1024))
+        random_bytes = self.random_bytes()
         cases = [
             ("random bytes", lambda: self.write_file(random_bytes), False, "set aside", True),
             ("10 MB of junk text", lambda: self.write_file(junk_text(self.rng, 10 << 20)),
@@ -165,34 +131,12 @@ class HostileSettingsTest(HexloreTestCase):
                 self.run_launcher(name, drop_root, told, saves, before)
 
     def reset_config(self):
-        for path in (self.folder, self.publisher_file):
-            if os.path.isdir(path):
-                os.chmod(path, 0o755)
-        if os.path.isdir(self.folder):
-            shutil.rmtree(self.folder)
-        elif os.path.exists(self.folder):
-            os.unlink(self.folder)
+        super().reset_config()
         self.clear_recorded_calls(VIEWER)
-
-    def folder_in_place(self):
-        os.makedirs(self.publisher_file)
-        with open(os.path.join(self.publisher_file, "inside"), "wb") as f:
-            f.write(b"kept")
 
     def file_as_folder(self):
         with open(self.folder, "wb") as f:
             f.write(b"not a folder\n")
-
-    def snapshot(self):
-        """{path: bytes} of every file under the configuration folder."""
-        files = {}
-        for folder, _, names in os.walk(self.config):
-            for n in names:
-                path = os.path.join(folder, n)
-                if os.path.isfile(path):
-                    with open(path, "rb") as f:
-                        files[path] = f.read()
-        return files
 
     def run_launcher(self, name, drop_root, told, saves, before):
         process = self.start_launcher(drop_root)

@@ -5,6 +5,7 @@ import os
 import unittest
 
 import harness
+import userinfo_support as ui
 from harness import FORM_DONE, FORM_SIZE, HexloreTestCase, MAIL, VIEWER
 
 URL = "http://www.brindlecote.example/vb/bc/hxlr.htm"
@@ -96,8 +97,13 @@ class UserInformationFormTest(MailCase):
                 self.assertEqual(harness.window_pid(form), process.pid)
                 harness.screenshot(form, "user-information-form-from-launcher")
 
-                # The launcher takes no clicks while the form is open.
+                # The launcher takes no clicks while the form is open. The
+                # form's next page shows once the launcher has dealt with
+                # all that came before, the click included.
                 self.click_main(win, "cmdEMail(0)")
+                ui.show_second_page(form, self.root)
+                self.assertEqual(self.recorded_calls(MAIL), [],
+                                 "the main window took a click while the form was open")
                 self.assertEqual(self.path_recorded_calls("xdg-open"), [])
 
                 if closing == "Done button":

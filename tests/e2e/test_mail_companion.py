@@ -42,6 +42,12 @@ def parse_mailto(uri):
     return urllib.parse.unquote(address, errors="strict"), fields
 
 
+def install_mail_program(app_dir):
+    """The real program in place of the recording stand-in."""
+    for name in (MAIL, MESSAGES_MODULE):
+        shutil.copy2(os.path.join(harness.BIN_DIR, name), app_dir)
+
+
 class CompanionCase(HexloreTestCase):
 
     # Blanks and a quote in the application folder must not change what runs.
@@ -49,9 +55,7 @@ class CompanionCase(HexloreTestCase):
 
     def setUp(self):
         super().setUp()
-        # The real program in place of the recording stand-in.
-        for name in (MAIL, MESSAGES_MODULE):
-            shutil.copy2(os.path.join(harness.BIN_DIR, name), self.app_dir)
+        install_mail_program(self.app_dir)
 
     def add_xdg_email(self, status=0):
         """A recording xdg-email first on PATH, ending with status."""
@@ -151,7 +155,7 @@ class EmailNowTest(CompanionCase):
         harness.type_text(form, "zoe@example.org")
         harness.press(form, "Return")
         harness.type_text(form, "ü second line")
-        self.show_second_page(form)
+        ui.show_second_page(form, self.root)
         harness.press(form, "Tab", "Tab")
         # Characters that mean something in a URI, to a shell or to echo.
         harness.type_text(form, r"C:\new \c $(id) 'q' a&b=c?d#e+f%20")
@@ -163,20 +167,6 @@ class EmailNowTest(CompanionCase):
         self.assert_user_info_message(message, ui.expected_block(
             COMPANY="Müller 漢字 😀", E_MAIL="zoe@example.org\r\nü second line",
             SUGGESTIONS="C:\\new \\c $(id) 'q' a&b=c?d#e+f%20\r\n\r\nafter an empty line"))
-
-    def show_second_page(self, form):
-        """Next, by its access key, and until the page has changed; the box
-        that had the focus keeps it, the survey boxes follow it in the tab
-        order."""
-        before = os.path.join(self.root, "page1.png")
-        after = os.path.join(self.root, "page2.png")
-        harness.window_image(form, before)
-        harness.press(form, "alt+n")
-
-        def switched():
-            harness.window_image(form, after)
-            return harness.differing_pixels(before, after) > 1000
-        harness.wait_until(switched, message="the survey's second page")
 
     def paste_into_focused_box(self, form, text):
         self.hold_clipboard(text)
@@ -203,7 +193,7 @@ class EmailNowTest(CompanionCase):
         values["SUGGESTIONS"] = filled(120, 24) + "\r\n" + filled(120, 25) + "\r\n" + \
             filled(126, 26)
         self.paste_into_focused_box(form, values["E_MAIL"].replace("\r\n", "\n"))
-        self.show_second_page(form)
+        ui.show_second_page(form, self.root)
         harness.press(form, "Tab")
         self.paste_into_focused_box(form, values["VBPROGRAMS"].replace("\r\n", "\n"))
         harness.press(form, "Tab")
@@ -254,16 +244,42 @@ class NoMailProgramTest(CompanionCase):
         self.assertTrue(harness.is_viewable(form))
         self.assertEqual(harness.clipboard_text(), ui.expected_block())
 
-    def test_failing_or_missing_xdg_email_is_reported_with_the_address(self):
-        # (case, xdg-email's status or None for none, arguments)
+
+class MessageTest(CompanionCase):
+    """The mail program started on its own, ending with a message box that
+    says what went wrong and what to do."""
+
+    def test_each_trouble_is_told_and_ends_the_program_with_its_code(self):
+        block = ui.expected_block().decode("utf-8")
+        # (case, the clipboard's text (None: empty), xdg-email's status (None:
+        # none on PATH), arguments, exit code, what the message says, how
+        # often xdg-email ran)
         rows = [
-            ("no handler, User Info", 3, ["USER", "INFO"]),
-            ("handler failed, new message", 4, []),
-            ("missing, new message", None, []),
+            ("no handler, User Info", block, 3, ["USER", "INFO"], NO_MAIL_PROGRAM,
+             [ADDRESS, "Your User Info is on the clipboard"], 1),
+            ("handler failed, new message", block, 4, [], NO_MAIL_PROGRAM, [ADDRESS], 1),
+            ("missing, new message", block, None, [], NO_MAIL_PROGRAM, [ADDRESS], 0),
+            ("no user info, other text", "Dear Hexlore,\r\n=END===\r\n", 0, ["USER", "INFO"],
+             NO_USER_INFO, ["E-Mail Now!"], 0),
+            ("no user info, nothing", None, 0, ["USER", "INFO"], NO_USER_INFO,
+             ["E-Mail Now!"], 0),
+            # Under X the usage comes in a message box too.
+            ("usage", block, 0, ["--help"], USAGE, ["Usage: zozediza-32.exe [USER INFO]"], 0),
         ]
-        self.hold_clipboard(ui.expected_block().decode("utf-8"))
-        for case, status, args in rows:
+        path = self.env["PATH"]
+        owner = None
+        for case, clipboard, status, args, code, said, handed in rows:
             with self.subTest(case):
+                self.env["PATH"] = path
+                if owner is not None:
+                    owner.kill()
+                    owner.wait()
+                    owner = None
+                if clipboard is None:
+                    harness.wait_until(lambda: not harness.clipboard_text(),
+                                       message="an empty clipboard")
+                else:
+                    owner = self.hold_clipboard(clipboard)
                 self.clear_path_recorder()
                 if status is None:
                     self.without_xdg_email()
@@ -275,13 +291,14 @@ class NoMailProgramTest(CompanionCase):
                                    .replace(" ", "-"))
                 self.assertTrue(process.running(), "ended before the message was read")
                 harness.press(box, "Return")
-                self.assertEqual(self.wait_gone(process), NO_MAIL_PROGRAM)
+                self.assertEqual(self.wait_gone(process), code)
                 err = process.output()[1]
-                self.assertIn(ADDRESS, err)
-                self.assertEqual(len(self.path_recorded_calls("xdg-email")),
-                                 0 if status is None else 1)
-                if args:
-                    self.assertIn("Your User Info is on the clipboard", err)
+                for text in said:
+                    self.assertIn(text, err)
+                self.assertEqual(len(self.path_recorded_calls("xdg-email")), handed)
+                # What was on the clipboard stays there.
+                if clipboard is not None:
+                    self.assertEqual(harness.clipboard_text(), clipboard.encode("utf-8"))
 
     def clear_path_recorder(self):
         for name in ("xdg-email", "xdg-email.log"):
@@ -290,45 +307,13 @@ class NoMailProgramTest(CompanionCase):
                 os.unlink(path)
 
 
-class NoUserInfoTest(CompanionCase):
-
-    def test_clipboard_without_a_block_shows_what_to_do(self):
-        self.add_xdg_email()
-        owner = None
-        for case, text in (("other text", "Dear Hexlore,\r\n=END===\r\n"), ("nothing", None)):
-            with self.subTest(case):
-                if text is not None:
-                    owner = self.hold_clipboard(text)
-                else:
-                    # The owner gone, the clipboard is empty.
-                    owner.kill()
-                    owner.wait()
-                    harness.wait_until(lambda: not harness.clipboard_text(),
-                                       message="an empty clipboard")
-                process = self.start("USER", "INFO", program=MAIL)
-                box = ui.wait_message(process, MESSAGE_TITLE)
-                harness.screenshot(box, "message-mail-companion-no-user-info")
-                harness.press(box, "Return")
-                self.assertEqual(self.wait_gone(process), NO_USER_INFO)
-                self.assertIn("E-Mail Now!", process.output()[1])
-                self.assertEqual(self.path_recorded_calls("xdg-email"), [])
-                # The other text stays where it was.
-                if text is not None:
-                    self.assertEqual(harness.clipboard_text(), text.encode("utf-8"))
-
-
 class CommandLineTest(CompanionCase):
 
     def test_other_arguments_show_the_usage(self):
         self.add_xdg_email()
         self.hold_clipboard(ui.expected_block().decode("utf-8"))
-        # Under X: the usage in a message box too.
-        process = self.start("--help", program=MAIL)
-        box = ui.wait_message(process, MESSAGE_TITLE)
-        harness.press(box, "Return")
-        self.assertEqual(self.wait_gone(process), USAGE)
-        self.assertIn("Usage: zozediza-32.exe [USER INFO]", process.output()[1])
-        # Without a screen, the text alone.
+        # Without a screen, the text alone (with one, a message box as well:
+        # MessageTest).
         self.env["QT_QPA_PLATFORM"] = "offscreen"
         for args in (["USER"], ["user", "info"], ["USER", "INFO", "X"], ["INFO", "USER"], [""]):
             with self.subTest(args=args):
@@ -352,8 +337,7 @@ class WaylandTest(wayland.KeyboardCase):
 
     def setUp(self):
         super().setUp()
-        for name in (MAIL, MESSAGES_MODULE):
-            shutil.copy2(os.path.join(harness.BIN_DIR, name), self.app_dir)
+        install_mail_program(self.app_dir)
         CompanionCase.add_xdg_email(self)
 
     def test_email_now_under_wayland(self):

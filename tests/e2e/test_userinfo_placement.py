@@ -7,15 +7,12 @@ import harness
 import userinfo_support as ui
 from harness import HexloreTestCase, MAIN_TITLE
 
-# The screen of the test X server (tests/common/with-x-server.sh), in pixels.
-SCREEN = (1280, 1024)
-
-
-def centred_offset(screen_pixels, form_pixels):
-    """The form's outer left (or top) edge in pixels, centred as designed:
-    in twips, the difference rounded half to even, halved towards zero."""
-    difference = round(float(screen_pixels * 15 - form_pixels * 15))
-    return int(difference / 2) / 15
+# Openbox's frame around the form here (left, right, top, bottom), in pixels.
+FRAME = (1, 1, 20, 1)
+# The form's outer rectangle centred on the test X server's 1280 x 1024 screen
+# at 96 DPI: 590 x 433 client pixels and the frame make 592 x 454, so
+# (19200 - 8880) / 2 = 5160 twips = 344 and (15360 - 6810) / 2 = 4275 twips = 285.
+CENTRED_OUTER = (344, 285, 592, 454)
 
 
 class FormPlacementTest(HexloreTestCase):
@@ -24,29 +21,23 @@ class FormPlacementTest(HexloreTestCase):
         super().setUp()
         self.start_window_manager()
 
-    def outer_and_centre(self, form):
-        """(outer rectangle, centred top-left) of the form, in pixels."""
+    def outer(self, form):
+        """The form's outer rectangle (frame included), in pixels."""
         x, y, width, height = harness.window_geometry(form)
         left, right, top, bottom = harness.frame_extents(form)
-        outer = (x - left, y - top, width + left + right, height + top + bottom)
-        return outer, (centred_offset(SCREEN[0], outer[2]), centred_offset(SCREEN[1], outer[3]))
+        return (x - left, y - top, width + left + right, height + top + bottom)
 
     def assert_centred(self, form):
         # The frame is drawn (and its extents known) shortly after mapping.
         harness.wait_until(lambda: any(harness.frame_extents(form)),
                            message="the window manager's frame")
-
-        def centred():
-            outer, centre = self.outer_and_centre(form)
-            # Within a pixel: twips and pixels round differently at the half.
-            return abs(outer[0] - centre[0]) <= 1 and abs(outer[1] - centre[1]) <= 1
-
+        self.assertEqual(harness.frame_extents(form), FRAME)
         try:
             # The form settles once the window manager has told its frame.
-            harness.wait_until(centred, 10, 0.1, "the form to be centred")
+            harness.wait_until(lambda: self.outer(form) == CENTRED_OUTER, 10, 0.1,
+                               "the form to be centred")
         except AssertionError:
-            outer, centre = self.outer_and_centre(form)
-            self.fail("outer %s, centred at %s" % (outer, centre))
+            self.fail("outer %s, centred at %s" % (self.outer(form), CENTRED_OUTER))
         self.assertEqual(tuple(harness.window_geometry(form)[2:]), ui.FORM_SIZE)
         self.assert_fixed_dialog_frame(form)
 

@@ -3,60 +3,20 @@ read-only, a folder in its place, left behind by a viewer killed while
 saving. The viewer starts, shows its topic and takes requests, says so once
 without holding the reader up, and keeps every byte it cannot use."""
 
-import glob
-import hashlib
-import os
-import random
-import shutil
 import time
 import unittest
 
 import harness
+from spoiled_files import SpoiledFileCase, junk_text
 from viewer_support import NOTICE_TITLE, ViewerTestCase, title_of
-from test_hostile_settings import AS_ORDINARY_USER, junk_text
-
-SEED = 4711
 
 
-def sha(data):
-    return hashlib.sha256(data).hexdigest()
+class ViewerHostileStateTest(SpoiledFileCase, ViewerTestCase):
+    seed = 4711
 
-
-class ViewerHostileStateTest(ViewerTestCase):
-
-    def setUp(self):
-        super().setUp()
-        self.folder = os.path.dirname(self.state_file)
-        self.rng = random.Random(SEED)
-        self.as_root = os.geteuid() == 0
-
-    def kept_copies(self):
-        return sorted(glob.glob(glob.escape(self.state_file) + ".unreadable-*"))
-
-    def snapshot(self):
-        files = {}
-        for folder, _, names in os.walk(self.config):
-            for n in names:
-                path = os.path.join(folder, n)
-                if os.path.isfile(path):
-                    with open(path, "rb") as f:
-                        files[path] = f.read()
-        return files
-
-    def reset_config(self):
-        for path in (self.folder, self.state_file):
-            if os.path.isdir(path):
-                os.chmod(path, 0o755)
-        if os.path.isdir(self.folder):
-            shutil.rmtree(self.folder)
-
-    def write_file(self, data, mode=None, folder_mode=None):
-        harness.write_spoiled(self, self.state_file, data, mode, folder_mode)
-
-    def folder_in_place(self):
-        os.makedirs(self.state_file)
-        with open(os.path.join(self.state_file, "inside"), "wb") as f:
-            f.write(b"kept")
+    @property
+    def spoiled_file(self):
+        return self.state_file
 
     def killed_mid_save(self):
         """What a viewer killed while saving leaves: the file as it was, the
@@ -74,7 +34,7 @@ class ViewerHostileStateTest(ViewerTestCase):
         self.write_file(b"[Window]\nZoom=150\nWidth=8")
 
     def test_bad_state_files(self):
-        random_bytes = bytes(self.rng.getrandbits(8) for _ in range(64 * 1024))
+        random_bytes = self.random_bytes()
         # name, how the file is spoiled, whether root is held to permission
         # bits, when the reader is told ("start", "close" or never), whether
         # the file is set aside.
@@ -104,20 +64,30 @@ class ViewerHostileStateTest(ViewerTestCase):
                 if w != main and harness.window_name(w) == NOTICE_TITLE]
 
     def run_viewer(self, name, drop_root, told, set_aside, before):
-        prefix = AS_ORDINARY_USER if drop_root and self.as_root else []
+        viewer = self.start_viewer(*self.topic(1107), prefix=self.ordinary_user(drop_root))
+        try:
+            self.check_viewer(viewer, name, told, set_aside, before)
+        finally:
+            # A case that failed must not leave its viewer to take the next
+            # case's request.
+            viewer.kill()
+
+    def check_viewer(self, viewer, name, told, set_aside, before):
         shot = name.replace(" ", "-")
-        viewer = self.start_viewer(*self.topic(1107), prefix=prefix)
         win = self.viewer_window(viewer, timeout=90)
         self.wait_title(win, title_of(1107))
-        # A notice comes right after the page, if at all.
-        time.sleep(1.5)
-        start_notices = self.notices(viewer, win)
-        for notice in start_notices:
-            harness.screenshot(notice, "viewer-notice-%s-start" % shot)
+        # A notice of the start comes right after the first page.
+        if told == "start":
+            for notice in harness.wait_until(lambda: self.notices(viewer, win), 30,
+                                             message="the notice of the start"):
+                harness.screenshot(notice, "viewer-notice-%s-start" % shot)
 
         # It works, with any notice still open: a request is carried out.
         self.forward(*self.topic(1166))
         self.wait_title(win, title_of(1166))
+        # The viewer has turned to the request, so any notice of the start
+        # is there by now.
+        start_notices = self.notices(viewer, win)
         harness.screenshot(win, "viewer-state-%s" % shot)
         for notice in start_notices:
             harness.press(notice, "Return")

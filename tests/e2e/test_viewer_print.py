@@ -2,19 +2,14 @@
 print dialog to a private print system's PDF queue, and the print preview.
 (What the printout holds in detail is TopicPrinter's own test.)"""
 
-import os
 import unittest
 
 import harness
-import userinfo_support as ui
+from print_support import PdfQueueCase, close_preview, pdf_text
 from viewer_support import ViewerTestCase, title_of
 
 
-class ViewerPrintTest(ViewerTestCase):
-
-    def setUp(self):
-        super().setUp()
-        self.cups = ui.CupsServer.for_test(self, text_readable=True)
+class ViewerPrintTest(PdfQueueCase, ViewerTestCase):
 
     def test_ctrl_p_prints_the_topic_to_pdf(self):
         viewer = self.start_viewer(*self.topic(1108))
@@ -22,12 +17,7 @@ class ViewerPrintTest(ViewerTestCase):
         self.wait_title(win, title_of(1108))
         harness.wait_painted(win)
         harness.press(win, "ctrl+p")
-        dialog = self.wait_window("Print", viewer, timeout=60)
-        harness.wait_painted(dialog)
-        harness.press(dialog, "Return")
-        pdfs = self.cups.wait_pdf()
-        self.assertEqual(len(pdfs), 1, pdfs)
-        text = harness.run(["pdftotext", "-layout", pdfs[0], "-"]).stdout
+        text = pdf_text(self.print_with_dialog(viewer))
         # (The "ff" ligature does not survive PostScript; the words around it do.)
         self.assertIn("Without Tears", text)
         self.assertIn("The lead article of Volume 7, Number 3", text)
@@ -36,11 +26,8 @@ class ViewerPrintTest(ViewerTestCase):
 
         # The preview, from the File menu by its keys; the viewer goes on after.
         harness.press(win, "alt+f", "v")
-        preview = self.wait_window("Print Preview - Ring Buffers Without Tears", viewer,
-                                   timeout=60)
-        harness.screenshot(preview, "viewer-print-preview-from-menu")
-        harness.press(preview, "Escape")
-        ui.wait_closed(preview, viewer)
+        close_preview(self, viewer, "Ring Buffers Without Tears",
+                      "viewer-print-preview-from-menu")
         self.forward(*self.topic(1107))
         self.wait_title(win, title_of(1107))
 

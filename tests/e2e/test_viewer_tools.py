@@ -133,8 +133,8 @@ class ViewerToolsTest(ViewerTestCase):
         win = self.viewer_window(viewer)
         self.wait_title(win, title_of(1107))
         # The desktop is dark indeed: the window around the page is.
-        _, _, rows = self.page_image(win, "viewer-dark-desktop")
-        self.assertLess(viewer_support.luminance(rows[PAGE[1]][120]), 0.1)
+        image = self.page_image(win, "viewer-dark-desktop")
+        self.assertLess(viewer_support.luminance(image[2][PAGE[1]][120]), 0.1)
 
         missing = os.path.join(self.root, "nosuch.bch")
         requests = [(self.topic(c), title_of(c), "topic-%d" % c)
@@ -143,12 +143,20 @@ class ViewerToolsTest(ViewerTestCase):
                       "topic-not-found"),
                      (self.topic(1107, missing), "Cannot find the help file - nosuch.bch",
                       "file-not-found")]
+        previous = self.page_region(image)
         for arguments, title, name in requests:
             with self.subTest(name):
                 self.forward(*arguments)
                 self.wait_title(win, title)
-                page = self.page_region(self.page_image(win, "viewer-dark-" + name))
+                # Topics may share a title (1166 and 1167: a page, and a place
+                # further down it), so the title alone does not tell that the
+                # page asked for is shown: it is once the page has changed.
+                page = harness.wait_until(
+                    lambda: (lambda p: p if p != previous else None)(
+                        self.page_region(self.page_image(win, "viewer-dark-" + name))),
+                    20, message="the page of %s to replace the one before" % name)
                 self.assert_readable(page)
+                previous = page
 
     def assert_readable(self, page):
         """Every line of text (a band of rows with anything on the sheet) has

@@ -102,6 +102,21 @@ def click_control(form, name):
     harness.click_at(form, x, y)
 
 
+def show_second_page(form, folder):
+    """Next, by its access key, and until the page has changed; the box
+    that had the focus keeps it, the survey boxes follow it in the tab
+    order. folder: where the pictures compared are kept."""
+    before = os.path.join(folder, "page1.png")
+    after = os.path.join(folder, "page2.png")
+    harness.window_image(form, before)
+    harness.press(form, "alt+n")
+
+    def switched():
+        harness.window_image(form, after)
+        return harness.differing_pixels(before, after) > 1000
+    harness.wait_until(switched, message="the survey's second page")
+
+
 def wait_form(process, timeout=20):
     """The User Information form of process (untitled, found by its size).
 

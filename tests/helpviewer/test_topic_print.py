@@ -10,7 +10,6 @@ and what harness.py reads.
 """
 
 import os
-import re
 import shutil
 import tempfile
 import unittest
@@ -18,6 +17,7 @@ import unittest
 import harness
 import userinfo_support as ui
 from harness import HexloreTestCase
+from print_support import PdfQueueCase, close_preview, pdf_pictures, pdf_text, pdf_words
 
 DRIVER = os.environ.get("PRINT_DRIVER", "")
 NEWSLETTER = os.environ.get("NEWSLETTER", "")
@@ -26,28 +26,6 @@ TITLE = "The New Issue"
 DRIVER_TITLE = "Topic print driver"
 NO_PRINTER_TITLE = "Cannot Print, Please Set Up a Printer"
 MARGIN_POINTS = 20 / 25.4 * 72
-
-
-def pdf_text(pdf):
-    result = harness.run(["pdftotext", "-layout", pdf, "-"])
-    return result.stdout
-
-
-def pdf_words(pdf):
-    """(paper width, paper height, [(text, x0, y0, x1, y1)]) in points."""
-    out = harness.run(["pdftotext", "-bbox", pdf, "-"]).stdout
-    page = re.search(r'<page width="([\d.]+)" height="([\d.]+)"', out)
-    words = [(m.group(5), float(m.group(1)), float(m.group(2)), float(m.group(3)),
-              float(m.group(4)))
-             for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" '
-                                  r'yMax="([\d.]+)">([^<]*)</word>', out)]
-    return float(page.group(1)), float(page.group(2)), words
-
-
-def pdf_pictures(pdf):
-    """"width x height" of each picture in the file."""
-    lines = harness.run(["pdfimages", "-list", pdf]).stdout.splitlines()[2:]
-    return ["%sx%s" % tuple(line.split()[3:5]) for line in lines if line.strip()]
 
 
 class TopicPrintCase(HexloreTestCase):
@@ -65,6 +43,14 @@ class TopicPrintCase(HexloreTestCase):
         self.assertEqual(self.wait_gone(process), 0, process.output())
         self.assertIn("returned", process.output()[0])
 
+    def answer_message(self, process, title, shot=None):
+        """The message box titled title, answered with Enter."""
+        box = self.wait_window(title, process)
+        if shot:
+            harness.screenshot(box, shot)
+        harness.press(box, "Return")
+        ui.wait_closed(box, process)
+
     def keep_page(self, pdf, name):
         """The printed page as a PNG beside the screenshots, to look at."""
         prefix = os.path.join(self.root, name)
@@ -76,23 +62,13 @@ class TopicPrintCase(HexloreTestCase):
         return prefix + ".png"
 
 
-class PrinterTest(TopicPrintCase):
-
-    def setUp(self):
-        super().setUp()
-        self.cups = ui.CupsServer.for_test(self, text_readable=True)
+class PrinterTest(PdfQueueCase, TopicPrintCase):
 
     def test_print_dialog_prints_the_topic_with_its_title_and_page_numbers(self):
         process, window = self.start_driver("print")
-        dialog = self.wait_window("Print", process)
-        harness.screenshot(dialog, "viewer-print-dialog")
-        # Enter presses the dialog's Print button: the default printer, the
-        # print system's PDF queue.
-        harness.press(dialog, "Return")
-        pdfs = self.cups.wait_pdf()
-        self.assertEqual(len(pdfs), 1, pdfs)
+        pdf = self.print_with_dialog(process, "viewer-print-dialog")
 
-        text = pdf_text(pdfs[0])
+        text = pdf_text(pdf)
         self.assertIn("The New Issue: Volume 7, Number 3", text)
         self.assertIn("Dear reader,", text)
         # (Words with "ff" or "fi" lose the ligature on the way through
@@ -101,11 +77,11 @@ class PrinterTest(TopicPrintCase):
         self.assertIn("Happy hacking,", text)
         self.assertIn("Page 1 of 1", text)
         # The masthead, at its own pixels.
-        self.assertEqual(pdf_pictures(pdfs[0]), ["560x96"])
+        self.assertEqual(pdf_pictures(pdf), ["560x96"])
 
         # The title heads the page, the page number foots it, and nothing
         # comes nearer the paper's edges than the 20 mm margins.
-        width, height, words = pdf_words(pdfs[0])
+        width, height, words = pdf_words(pdf)
         self.assertTrue(words)
         top = min(words, key=lambda w: w[2])
         head = " ".join(w[0] for w in words if abs(w[2] - top[2]) < 1)
@@ -119,7 +95,7 @@ class PrinterTest(TopicPrintCase):
             self.assertLessEqual(x1, width - MARGIN_POINTS + 1, text_)
             self.assertLessEqual(y1, height - MARGIN_POINTS + 1, text_)
 
-        self.keep_page(pdfs[0], "viewer-printed-page")
+        self.keep_page(pdf, "viewer-printed-page")
         self.quit_driver(process, window)
 
     def test_cancelled_dialog_prints_nothing(self):
@@ -144,18 +120,12 @@ class NoPrintSystemTest(TopicPrintCase):
 
     def test_print_says_there_is_no_printer_and_the_program_goes_on(self):
         process, window = self.start_driver("print")
-        box = self.wait_window(NO_PRINTER_TITLE, process)
-        harness.screenshot(box, "message-viewer-no-printer")
-        harness.press(box, "Return")
-        ui.wait_closed(box, process)
+        self.answer_message(process, NO_PRINTER_TITLE, "message-viewer-no-printer")
         self.quit_driver(process, window)
 
     def test_preview_works_without_a_printer(self):
         process, window = self.start_driver("preview")
-        preview = self.wait_window("Print Preview - " + TITLE, process)
-        harness.screenshot(preview, "viewer-print-preview")
-        harness.press(preview, "Escape")
-        ui.wait_closed(preview, process)
+        close_preview(self, process, TITLE, "viewer-print-preview")
         self.quit_driver(process, window)
 
 
@@ -168,9 +138,7 @@ class MissingModuleTest(TopicPrintCase):
         os.makedirs(lonely)
         driver = shutil.copy2(DRIVER, lonely)
         process, window = self.start_driver("print", driver)
-        box = self.wait_window("Cannot Print, Please Reinstall Hexlore", process)
-        harness.press(box, "Return")
-        ui.wait_closed(box, process)
+        self.answer_message(process, "Cannot Print, Please Reinstall Hexlore")
         self.quit_driver(process, window)
 
 

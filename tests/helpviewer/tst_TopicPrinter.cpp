@@ -56,16 +56,25 @@ QString pageText(const QString &pdf, int page)
         .normalized(QString::NormalizationForm_KC);
 }
 
+// One row per picture in the file, as "pdfimages -list" gives it; its
+// columns: page, number, type, width, height, colour, components, bits,
+// encoding, interpolated, object, generation, x-ppi, y-ppi, ...
+QList<QStringList> pictureRows(const QString &pdf)
+{
+    const QStringList lines = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                  .split(u'\n', Qt::SkipEmptyParts);
+    QList<QStringList> rows;
+    // Two lines of heading first.
+    for (const QString &line : lines.mid(2))
+        rows.append(line.simplified().split(u' '));
+    return rows;
+}
+
 // "width x height" in pixels of each picture in the file.
 QStringList pictureSizes(const QString &pdf)
 {
-    // Two lines of heading, then one line per picture: page, number, type,
-    // width, height, ...
-    QStringList lines = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
-                            .split(u'\n', Qt::SkipEmptyParts);
     QStringList sizes;
-    for (const QString &line : lines.mid(2)) {
-        const QStringList columns = line.simplified().split(u' ');
+    for (const QStringList &columns : pictureRows(pdf)) {
         if (columns.size() > 4)
             sizes.append(columns[3] + u'x' + columns[4]);
     }
@@ -75,13 +84,8 @@ QStringList pictureSizes(const QString &pdf)
 // Each picture's size on paper in inches, "width x height".
 QStringList pictureInches(const QString &pdf)
 {
-    // Columns: page, number, type, width, height, colour, components, bits,
-    // encoding, interpolated, object, generation, x-ppi, y-ppi, ...
-    QStringList lines = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
-                            .split(u'\n', Qt::SkipEmptyParts);
     QStringList sizes;
-    for (const QString &line : lines.mid(2)) {
-        const QStringList columns = line.simplified().split(u' ');
+    for (const QStringList &columns : pictureRows(pdf)) {
         if (columns.size() > 13)
             sizes.append(QStringLiteral("%1x%2")
                              .arg(columns[3].toDouble() / columns[12].toDouble(), 0, 'f', 2)
@@ -405,8 +409,7 @@ void TopicPrinterTest::printerThatCannotStart()
     show(10);
     QPrinter printer(QPrinter::HighResolution);
     const QString file = m_files.filePath(QStringLiteral("no-such-folder/topic.pdf"));
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
+    setUpPdf(printer, file);
     QString error;
     QVERIFY(
         !TopicPrinter::render(m_browser->document(), m_browser->documentTitle(), &printer, &error));
