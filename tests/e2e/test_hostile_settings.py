@@ -102,6 +102,7 @@ class HostileSettingsTest(SpoiledFileCase, HexloreTestCase):
 
     # --- the cases
 
+    @harness.row_table
     def test_bad_settings_files(self):
         """Each case: how the file is spoiled, whether root must be held to the
         permission bits, what the user must be told, and whether the launcher's
@@ -123,7 +124,7 @@ class HostileSettingsTest(SpoiledFileCase, HexloreTestCase):
             ("a folder in its place", self.folder_in_place, False, "save failed", False),
             ("its folder a file", self.file_as_folder, False, "save failed", False),
         ]
-        for name, spoil, drop_root, told, saves in cases:
+        for name, spoil, drop_root, told, saves in self.share(cases):
             with self.subTest(name):
                 self.reset_config()
                 spoil()

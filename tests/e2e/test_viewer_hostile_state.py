@@ -33,6 +33,7 @@ class ViewerHostileStateTest(SpoiledFileCase, ViewerTestCase):
         """A file another program was writing in place when it died."""
         self.write_file(b"[Window]\nZoom=150\nWidth=8")
 
+    @harness.row_table
     def test_bad_state_files(self):
         random_bytes = self.random_bytes()
         # name, how the file is spoiled, whether root is held to permission
@@ -52,7 +53,7 @@ class ViewerHostileStateTest(SpoiledFileCase, ViewerTestCase):
             ("killed mid-save", self.killed_mid_save, False, None, False),
             ("cut short", self.cut_short, False, None, False),
         ]
-        for name, spoil, drop_root, told, set_aside in cases:
+        for name, spoil, drop_root, told, set_aside in self.share(cases):
             with self.subTest(name):
                 self.reset_config()
                 spoil()
