@@ -188,6 +188,7 @@ void SearchIndexTest::storedIndexIsReused()
     openArchive();
     const QString file = m_index->indexFile();
     QVERIFY(file.startsWith(QFileInfo(collectionFile()).absolutePath() + u'/'));
+    QCOMPARE(searchIndexFiles(), QStringList{file});
     const QDateTime built = QFileInfo(file).lastModified();
     m_index.reset();
     m_document.reset(); // as the next start of the viewer
