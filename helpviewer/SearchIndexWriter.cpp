@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,6 +28,23 @@ bool execAll(QSqlQuery &query, const QStringList &statements)
     return true;
 }
 
+// For the tests: with HEXLORE_SEARCH_INDEX_GATE naming a lock file, a build
+// starts only once no other process holds that lock, so that a search can be
+// typed while the index is certainly not ready. False when cancelled first.
+bool passGate(const std::atomic_bool &cancelled)
+{
+    const QString gate = qEnvironmentVariable("HEXLORE_SEARCH_INDEX_GATE");
+    if (gate.isEmpty())
+        return true;
+    QLockFile lock(gate);
+    lock.setStaleLockTime(0); // only a holder that is gone lets go early
+    while (!cancelled) {
+        if (lock.tryLock(100) || lock.error() != QLockFile::LockFailedError)
+            return true; // a gate that cannot be taken holds nothing back
+    }
+    return false;
+}
+
 } // namespace
 
 SearchIndexWriter::SearchIndexWriter(const QString &helpFile, const QString &ns,
@@ -40,6 +58,8 @@ SearchIndexWriter::SearchIndexWriter(const QString &helpFile, const QString &ns,
 
 void SearchIndexWriter::run()
 {
+    if (!passGate(m_cancelled))
+        return;
     const QString part = m_indexFile + QStringLiteral(".part");
     const QString prefix = QStringLiteral("hexlore-search-build-%1-").arg(quintptr(this), 0, 16);
     const QString source = prefix + QStringLiteral("source");

@@ -1,7 +1,9 @@
 // The real hexlore-help with the real newsletter under an X server (the test
-// runs inside xvfb-run). Windows are found and read with xdotool, the same
-// way a person would look at the screen; every wait polls with a deadline.
+// runs under tests/common/with-x-server.sh), driven as ViewerUnderX says.
+// The viewer's request log (the "hexlore.help.requests" category) tells which
+// requests it carried out, in order.
 #include "TestEnvironment.h"
+#include "ViewerUnderX.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,18 +11,17 @@
 #include <QImage>
 #include <QLockFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
 #include <vector>
 
+using namespace viewerx;
+
 namespace {
 
-const QString kViewer = QStringLiteral(HELP_VIEWER);
 const QString kNewsletter = QStringLiteral(NEWSLETTER);
-constexpr int kDeadlineMs = 60000; // generous: sanitizer builds start slowly
 
 QString titleOf(qint32 context)
 {
@@ -33,91 +34,18 @@ QString titleOf(qint32 context)
     return titles.value(context) + QStringLiteral(" - Hexlore Newsletter");
 }
 
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(kDeadlineMs);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// Visible top-level windows of the viewer program, by WM_CLASS.
-QStringList viewerWindows()
-{
-    const QString out = run(QStringLiteral("xdotool"),
-                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                             QStringLiteral("--classname"), QStringLiteral("^hexlore-help$")});
-    return out.split(u'\n', Qt::SkipEmptyParts);
-}
-
-QString windowTitle(const QString &window)
-{
-    return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window});
-}
-
-// The one viewer window's title, or a note saying how many there are.
-QString onlyWindowTitle()
-{
-    const QStringList windows = viewerWindows();
-    if (windows.size() != 1)
-        return QStringLiteral("<%1 viewer windows>").arg(windows.size());
-    return windowTitle(windows.first());
-}
-
-// A viewer process. Its request log (the "hexlore.help.requests" category)
-// tells which requests it carried out, in order.
-class Viewer
-{
-public:
-    explicit Viewer(const QStringList &arguments, const QStringList &extraEnvironment = {})
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"),
-                   QStringLiteral("hexlore.help.requests.info=true"));
-        for (const QString &pair : extraEnvironment)
-            env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
-        m_process.setProcessEnvironment(env);
-        m_process.start(kViewer, arguments);
-    }
-    ~Viewer()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(kDeadlineMs);
-        }
-    }
-
-    QProcess &process() { return m_process; }
-    bool running() const { return m_process.state() == QProcess::Running; }
-    bool finished() { return m_process.state() == QProcess::NotRunning; }
-
-    QString errors()
-    {
-        m_errors += QString::fromUtf8(m_process.readAllStandardError());
-        return m_errors;
-    }
-
-    // The requests carried out so far, as the log names them.
-    QStringList shown()
-    {
-        static const QRegularExpression line(QStringLiteral("showing (.*)$"),
-                                             QRegularExpression::MultilineOption);
-        QStringList result;
-        for (auto it = line.globalMatch(errors()); it.hasNext();)
-            result.append(it.next().captured(1));
-        return result;
-    }
-
-private:
-    QProcess m_process;
-    QString m_errors;
-};
-
 QStringList topic(qint32 context, const QString &file = kNewsletter)
 {
     return {QStringLiteral("--owner"), QStringLiteral("4194311"), QStringLiteral("--context"),
             QString::number(context), QStringLiteral("--"), file};
+}
+
+// A process whose main thread sleeps, as one that waits for a lock held by
+// another does between its tries (Linux: the kernel's wait channel).
+bool sleepsBetweenTries(const QProcess &process)
+{
+    QFile wchan(QStringLiteral("/proc/%1/wchan").arg(process.processId()));
+    return wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("nanosleep");
 }
 
 QString socketFile()
@@ -150,7 +78,7 @@ private:
 void HelpViewerE2E::initTestCase()
 {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under xvfb-run");
-    QVERIFY(QFile::exists(kViewer));
+    QVERIFY(QFile::exists(viewerProgram()));
     QVERIFY(QFile::exists(kNewsletter));
     QVERIFY(viewerWindows().isEmpty());
 }
@@ -192,7 +120,7 @@ void HelpViewerE2E::secondStartForwards()
     // A relative name was made absolute by the process that was started.
     const QString relative = QStringLiteral("context 1200 of %1")
                                      .arg(QDir::current().absoluteFilePath(QStringLiteral("nosuch.bch")));
-    QTRY_VERIFY_WITH_TIMEOUT(first.shown().contains(relative), kDeadlineMs);
+    QTRY_VERIFY_WITH_TIMEOUT(first.logLines(QStringLiteral("showing")).contains(relative), kDeadlineMs);
 }
 
 void HelpViewerE2E::killedViewerDoesNotBlock()
@@ -236,7 +164,8 @@ void HelpViewerE2E::fourStartedAtOnce()
     // Free starts first; which start wins differs from round to round. The
     // moment between looking for a viewer and listening is short, so the
     // last round holds the viewers' lock while they start and lets go once
-    // they all wait for it: they then race at exactly the same moment.
+    // they all wait for it: all four have found no viewer, one takes the
+    // lock and listens, and the others must find it when they get the lock.
     for (const bool gated : {false, false, true}) {
         QProcess gate;
         if (gated) {
@@ -247,8 +176,10 @@ void HelpViewerE2E::fourStartedAtOnce()
         for (qint32 context : contexts)
             viewers.push_back(std::make_unique<Viewer>(topic(context)));
         if (gated) {
-            // Time to reach the lock; what follows holds however long it took.
-            QTest::qWait(3000);
+            // Each waits for the lock, trying again after a sleep, until the
+            // holder lets go; none can have become the viewer meanwhile.
+            for (const auto &viewer : viewers)
+                QTRY_VERIFY_WITH_TIMEOUT(sleepsBetweenTries(viewer->process()), kDeadlineMs);
             QVERIFY(viewerWindows().isEmpty());
             gate.closeWriteChannel();
             QVERIFY(gate.waitForFinished(kDeadlineMs));
@@ -272,8 +203,8 @@ void HelpViewerE2E::fourStartedAtOnce()
         }
 
         // All four requests reached it; its one window shows the last.
-        QTRY_COMPARE_WITH_TIMEOUT(server->shown().size(), 4, kDeadlineMs);
-        const QString last = server->shown().constLast();
+        QTRY_COMPARE_WITH_TIMEOUT(server->logLines(QStringLiteral("showing")).size(), 4, kDeadlineMs);
+        const QString last = server->logLines(QStringLiteral("showing")).constLast();
         qint32 lastContext = 0;
         for (qint32 context : contexts)
             if (last == QStringLiteral("context %1 of %2").arg(context).arg(kNewsletter))
@@ -321,8 +252,8 @@ void HelpViewerE2E::badArguments()
     Viewer good(topic(129));
     QVERIFY(good.process().waitForFinished(kDeadlineMs));
     QTRY_COMPARE_WITH_TIMEOUT(onlyWindowTitle(), titleOf(129), kDeadlineMs);
-    QTRY_COMPARE_WITH_TIMEOUT(running.shown().size(), 2, kDeadlineMs);
-    QCOMPARE(running.shown().constLast(), QStringLiteral("context 129 of %1").arg(kNewsletter));
+    QTRY_COMPARE_WITH_TIMEOUT(running.logLines(QStringLiteral("showing")).size(), 2, kDeadlineMs);
+    QCOMPARE(running.logLines(QStringLiteral("showing")).constLast(), QStringLiteral("context 129 of %1").arg(kNewsletter));
 
     // --help is not a mistake.
     Viewer help({QStringLiteral("--help")});
@@ -367,11 +298,8 @@ void HelpViewerE2E::screenshot(const QString &window, const QString &name)
     // Let the window finish painting the page it just switched to.
     QTest::qWait(500);
     const QString path = QStringLiteral(SCREENSHOT_DIR "/") + name;
-    QFile::remove(path);
-    QProcess import;
-    import.start(QStringLiteral("import"), {QStringLiteral("-window"), window, path});
-    QVERIFY(import.waitForFinished(kDeadlineMs));
-    QVERIFY2(import.exitCode() == 0, import.readAllStandardError().constData());
+    QString error;
+    QVERIFY2(saveWindow(window, path, &error), qPrintable(error));
     QImage shot(path);
     QVERIFY(!shot.isNull());
     QVERIFY(shot.width() >= 400 && shot.height() >= 300);

@@ -6,40 +6,30 @@
 #include "SearchPlaces.h"
 #include "SearchQuery.h"
 
+#include "SearchFixtures.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
+using namespace searchfixtures;
+
 namespace {
 
-const QString kArchive = QStringLiteral(SEARCH_ARCHIVE "/archive.bch");
-const QString kManifest = QStringLiteral(SEARCH_ARCHIVE "/manifest.json");
 const QString kSample = QStringLiteral(SAMPLE_HELP_FILE);
 const QString kSecond = QStringLiteral(SECOND_HELP_FILE);
 
+// The help collection where the viewer keeps it: in its cache folder,
+// beside which the search index is kept.
 QString collectionFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-            + QStringLiteral("/collection.qhc");
-}
-
-QJsonObject manifest()
-{
-    QFile file(kManifest);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return viewerCacheFolder() + QStringLiteral("/collection.qhc");
 }
 
 bool waitReady(SearchIndex &index)
@@ -88,7 +78,7 @@ private:
 
 void SearchIndexTest::initTestCase()
 {
-    QVERIFY2(QFile::exists(kArchive), qPrintable(kArchive));
+    QVERIFY2(QFile::exists(archiveFile()), qPrintable(archiveFile()));
     QVERIFY(m_files.isValid());
 }
 
@@ -103,7 +93,7 @@ void SearchIndexTest::openArchive()
     if (!m_document) {
         m_document = std::make_unique<HelpDocument>(collectionFile());
         QString reason;
-        QVERIFY2(m_document->open(kArchive, &reason), qPrintable(reason));
+        QVERIFY2(m_document->open(archiveFile(), &reason), qPrintable(reason));
     }
     m_index = std::make_unique<SearchIndex>(m_document.get());
     QVERIFY(waitReady(*m_index));
@@ -113,15 +103,10 @@ void SearchIndexTest::findsThePlantedTopicFirst_data()
 {
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("page");
-    const QJsonArray queries = manifest().value(QStringLiteral("relevance")).toArray();
+    const QList<PlantedQuery> queries = plantedQueries();
     QVERIFY(queries.size() >= 30);
-    for (const QJsonValue &value : queries) {
-        const QJsonObject item = value.toObject();
-        const QString query = item.value(QStringLiteral("query")).toString();
-        QTest::addRow("%s: %s", qPrintable(item.value(QStringLiteral("kind")).toString()),
-                      qPrintable(query))
-                << query << item.value(QStringLiteral("page")).toString();
-    }
+    for (const PlantedQuery &item : queries)
+        QTest::addRow("%s: %s", qPrintable(item.kind), qPrintable(item.query)) << item.query << item.page;
 }
 
 void SearchIndexTest::findsThePlantedTopicFirst()
@@ -152,17 +137,16 @@ void SearchIndexTest::titleMatchesComeFirst()
 void SearchIndexTest::resultsCarryTitleSnippetAndPlace()
 {
     openArchive();
-    const QJsonObject zyx = manifest().value(QStringLiteral("relevance")).toArray().first().toObject();
-    const QList<SearchIndex::Result> results =
-            m_index->search(SearchQuery::parse(zyx.value(QStringLiteral("query")).toString()), 10);
+    const PlantedQuery zyx = plantedQueries().value(0);
+    const QList<SearchIndex::Result> results = m_index->search(SearchQuery::parse(zyx.query), 10);
     QCOMPARE(results.size(), 1);
-    QCOMPARE(results.first().title, zyx.value(QStringLiteral("title")).toString());
+    QCOMPARE(results.first().title, zyx.title);
     QVERIFY2(results.first().snippetHtml.contains(QStringLiteral("<b>zyxomorph</b>")),
              qPrintable(results.first().snippetHtml));
     QVERIFY(QTest::qWaitFor([&] { return m_document->hasContents(); }, 20000));
     SearchPlaces places;
     places.build(m_document->contentModel());
-    QCOMPARE(places.placeOf(results.first().url), zyx.value(QStringLiteral("place")).toString());
+    QCOMPARE(places.placeOf(results.first().url), zyx.place);
 }
 
 void SearchIndexTest::hostileQueriesGiveResultsOrNone_data()
@@ -204,13 +188,14 @@ void SearchIndexTest::storedIndexIsReused()
     openArchive();
     const QString file = m_index->indexFile();
     QVERIFY(file.startsWith(QFileInfo(collectionFile()).absolutePath() + u'/'));
+    QCOMPARE(searchIndexFiles(), QStringList{file});
     const QDateTime built = QFileInfo(file).lastModified();
     m_index.reset();
     m_document.reset(); // as the next start of the viewer
 
     m_document = std::make_unique<HelpDocument>(collectionFile());
     QString reason;
-    QVERIFY(m_document->open(kArchive, &reason));
+    QVERIFY(m_document->open(archiveFile(), &reason));
     SearchIndex again(m_document.get());
     again.update();
     QVERIFY(again.isReady()); // at once: nothing was built
@@ -293,15 +278,18 @@ void SearchIndexTest::closingWhileBuildingLeavesNoPartialIndex()
 {
     m_document = std::make_unique<HelpDocument>(collectionFile());
     QString reason;
-    QVERIFY(m_document->open(kArchive, &reason));
+    QVERIFY(m_document->open(archiveFile(), &reason));
+    // The earlier cases' index goes, so that this one is built.
+    for (const QString &file : searchIndexFiles())
+        QVERIFY(QFile::remove(file));
+    const QStringList before = filesUnder(viewerCacheFolder());
     m_index = std::make_unique<SearchIndex>(m_document.get());
-    const QString file = SearchIndex::indexFileFor(collectionFile(), m_document->namespaceName());
-    QFile::remove(file);
     m_index->update();
     QVERIFY(m_index->isBuilding());
     m_index.reset();
-    QVERIFY(!QFile::exists(file));
-    QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+    // Neither an index nor a part of one, whatever its name.
+    QVERIFY(searchIndexFiles().isEmpty());
+    QCOMPARE(filesUnder(viewerCacheFolder()), before);
 }
 
 HEXLORE_TEST_MAIN(SearchIndexTest)

@@ -6,13 +6,11 @@
 #include "SearchPane.h"
 #include "SearchResultDelegate.h"
 
+#include "SearchFixtures.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -22,26 +20,7 @@
 
 #include <memory>
 
-namespace {
-
-const QString kArchive = QStringLiteral(SEARCH_ARCHIVE "/archive.bch");
-const QString kManifest = QStringLiteral(SEARCH_ARCHIVE "/manifest.json");
-
-QJsonObject planted(const QString &kind)
-{
-    QFile file(kManifest);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonArray items =
-            QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("relevance")).toArray();
-    for (const QJsonValue &item : items) {
-        if (item.toObject().value(QStringLiteral("kind")).toString() == kind)
-            return item.toObject();
-    }
-    return {};
-}
-
-} // namespace
+using namespace searchfixtures;
 
 class SearchPaneTest : public QObject
 {
@@ -71,7 +50,7 @@ private:
 
 void SearchPaneTest::init()
 {
-    QVERIFY(QFile::exists(kArchive));
+    QVERIFY(QFile::exists(archiveFile()));
     makePane();
 }
 
@@ -88,7 +67,7 @@ void SearchPaneTest::makePane()
             QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
             + QStringLiteral("/collection.qhc"));
     QString reason;
-    QVERIFY2(m_document->open(kArchive, &reason), qPrintable(reason));
+    QVERIFY2(m_document->open(archiveFile(), &reason), qPrintable(reason));
     m_pane = std::make_unique<SearchPane>(m_document.get());
     m_pane->resize(320, 600);
     m_pane->show();
@@ -99,8 +78,10 @@ void SearchPaneTest::makePane()
 
 void SearchPaneTest::typeAndWait(const QString &text)
 {
+    // An empty field, once searched, clears the status line: the next text
+    // in it is this search's.
     field()->clear();
-    QTest::qWait(200);
+    QVERIFY(QTest::qWaitFor([this] { return status()->text().isEmpty(); }, 5000));
     m_pane->focusField();
     QTest::keyClicks(field(), text);
     QVERIFY(QTest::qWaitFor([this] { return !status()->text().isEmpty(); }, 5000));
@@ -108,20 +89,21 @@ void SearchPaneTest::typeAndWait(const QString &text)
 
 void SearchPaneTest::resultsFollowTheTyping()
 {
-    const QJsonObject word = planted(QStringLiteral("rare word"));
+    const PlantedQuery word = plantedOfKind(QStringLiteral("rare word"));
     m_pane->focusField();
     QVERIFY(field()->hasFocus());
-    QTest::keyClicks(field(), word.value(QStringLiteral("query")).toString().left(6));
+    QTest::keyClicks(field(), word.query.left(6));
     QTRY_COMPARE(list()->model()->rowCount(), 1); // "zyxomo" already finds it
-    QTest::keyClicks(field(), word.value(QStringLiteral("query")).toString().mid(6));
-    QTest::qWait(300);
+    QTest::keyClicks(field(), word.query.mid(6));
+    // The whole word's search has run once its snippet marks the whole word.
+    QTRY_VERIFY(list()->model()->index(0, 0).data(SearchResultDelegate::SnippetRole).toString().contains(
+            QStringLiteral("<b>zyxomorph</b>")));
     QCOMPARE(list()->model()->rowCount(), 1);
     QCOMPARE(status()->text(), QStringLiteral("1 result"));
 
     const QModelIndex first = list()->model()->index(0, 0);
-    QCOMPARE(first.data().toString(), word.value(QStringLiteral("title")).toString());
-    QCOMPARE(first.data(SearchResultDelegate::PlaceRole).toString(),
-             word.value(QStringLiteral("place")).toString());
+    QCOMPARE(first.data().toString(), word.title);
+    QCOMPARE(first.data(SearchResultDelegate::PlaceRole).toString(), word.place);
     QVERIFY(first.data(SearchResultDelegate::SnippetRole).toString().contains(
             QStringLiteral("<b>zyxomorph</b>")));
     QVERIFY(list()->visualRect(first).height() > field()->height());
@@ -136,13 +118,13 @@ void SearchPaneTest::resultsFollowTheTyping()
 void SearchPaneTest::enterOpensTheBestResult()
 {
     QSignalSpy opened(m_pane.get(), &SearchPane::resultOpened);
-    const QJsonObject token = planted(QStringLiteral("programmers' token"));
+    const PlantedQuery token = plantedOfKind(QStringLiteral("programmers' token"));
     m_pane->focusField();
     // Enter at once, before the pause after typing ran out.
     QTest::keyClicks(field(), QStringLiteral("C++17 "));
     QTest::keyClick(field(), Qt::Key_Return);
     QCOMPARE(opened.size(), 1);
-    QVERIFY(opened[0][0].toUrl().path().endsWith(token.value(QStringLiteral("page")).toString()));
+    QVERIFY(opened[0][0].toUrl().path().endsWith(token.page));
     QCOMPARE(opened[0][1].toStringList(), QStringList{QStringLiteral("C++17")});
 }
 
@@ -179,15 +161,15 @@ void SearchPaneTest::searchBeforeTheIndexIsReady()
     m_pane = std::make_unique<SearchPane>(m_document.get());
     m_pane->resize(320, 600);
     QSignalSpy opened(m_pane.get(), &SearchPane::resultOpened);
-    const QJsonObject word = planted(QStringLiteral("rare word"));
-    QTest::keyClicks(field(), word.value(QStringLiteral("query")).toString());
+    const PlantedQuery word = plantedOfKind(QStringLiteral("rare word"));
+    QTest::keyClicks(field(), word.query);
     QTest::keyClick(field(), Qt::Key_Return);
     QVERIFY(!m_pane->index()->isReady());
     QVERIFY2(status()->text().startsWith(QStringLiteral("Preparing the search index")),
              qPrintable(status()->text()));
     QVERIFY(opened.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 60000);
-    QVERIFY(opened[0][0].toUrl().path().endsWith(word.value(QStringLiteral("page")).toString()));
+    QVERIFY(opened[0][0].toUrl().path().endsWith(word.page));
     QCOMPARE(status()->text(), QStringLiteral("1 result"));
 }
 
