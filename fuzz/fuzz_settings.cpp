@@ -9,12 +9,20 @@
 // files by path and trusts the cache while size and time stamp agree, which
 // two inputs of one size written within a millisecond would defeat.
 // Independent reads go through copies under fresh names for the same reason.
+//
+// Nothing may outlive an input. QSettings keeps a parsed file that is not
+// empty in a process-wide cache when its last user goes, so fresh names churn
+// that cache: half the inputs then end with more allocations than releases,
+// and libFuzzer takes each of those for a possible leak, runs it again and
+// scans the whole heap, at many times the cost of the input. Each file is
+// therefore removed and its QSettings synced to the empty file before it goes.
 #include "FuzzCheck.h"
 #include "core/Messages.h"
 #include "core/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -85,18 +93,23 @@ Probe ReadIndependently(const QByteArray &bytes)
                     probe.values[Normalised(key)] = settings.value(key);
             }
         }
+        QFile::remove(path);
+        settings.sync();
     }
-    QFile::remove(path);
     return probe;
 }
 
+// Matched by hand: a name filter would build and compile a pattern per call.
 QStringList AsideFiles(const QString &path)
 {
     const QFileInfo info(path);
+    const QString prefix = info.fileName() + QStringLiteral(".unreadable-");
     QStringList found;
-    for (const QString &name :
-         info.dir().entryList({info.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files))
-        found.append(info.dir().filePath(name));
+    for (QDirIterator it(info.path(), QDir::Files); it.hasNext();) {
+        const QString file = it.next();
+        if (it.fileName().startsWith(prefix))
+            found.append(file);
+    }
     return found;
 }
 
@@ -231,8 +244,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString reread = fresh.get(app, section, key, marker);
     FUZZ_CHECK(reread == value, fuzz::Show(reread) + QStringLiteral(" read back, saved ") + fuzz::Show(value));
 
+    // The store's file goes, and the store, reading again, sees it gone.
     QFile::remove(path);
     for (const QString &file : aside)
         QFile::remove(file);
+    const QString afterRemoval = fresh.get(app, section, key, marker);
+    FUZZ_CHECK(afterRemoval == marker, fuzz::Show(afterRemoval) + QStringLiteral(" read from a removed file"));
+    gReports.clear();
     return 0;
 }
