@@ -81,9 +81,12 @@ Probe ReadIndependently(const QByteArray &bytes)
         const QStringList keys = settings.allKeys();
         probe.status = settings.status();
         // A key with an empty name parses, but Qt writes it back in a form it
-        // cannot read again; the store treats such a file as unreadable.
+        // cannot read again, and a key of an empty section "[]" shares its
+        // name with a top-level key; the store treats such a file as
+        // unreadable.
         for (const QString &key : keys) {
-            if (key.isEmpty() || key.endsWith(QLatin1Char('/')) || key.contains(QStringLiteral("//")))
+            if (key.isEmpty() || key.startsWith(QLatin1Char('/')) || key.endsWith(QLatin1Char('/'))
+                || key.contains(QStringLiteral("//")))
                 probe.status = QSettings::FormatError;
         }
         if (probe.status == QSettings::NoError) {

@@ -40,15 +40,18 @@ QString asideName(const QString &file)
 
 // QSettings parses a file's sections only when a key is first looked up, so
 // the status is known only after that. A key with an empty name parses but
-// cannot be written back in a form Qt reads again: such a file counts as
-// unreadable too, before a save could turn it into one.
+// cannot be written back in a form Qt reads again, and a key of an empty
+// section "[]" is reached under the name of a top-level key, whose value then
+// changes with the next save: such a file counts as unreadable too, before a
+// save could turn it into one. This program writes neither.
 bool parsesCleanly(QSettings &settings)
 {
     const QStringList keys = settings.allKeys();
     if (settings.status() == QSettings::FormatError)
         return false;
     for (const QString &key : keys) {
-        if (key.isEmpty() || key.endsWith(QLatin1Char('/')) || key.contains(QStringLiteral("//")))
+        if (key.isEmpty() || key.startsWith(QLatin1Char('/')) || key.endsWith(QLatin1Char('/'))
+            || key.contains(QStringLiteral("//")))
             return false;
     }
     return true;

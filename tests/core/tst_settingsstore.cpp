@@ -135,6 +135,9 @@ void TestSettingsStore::unparsableFileIsKeptAsideAndReplaced_data()
     QTest::newRow("line without equals") << QByteArray("[UserInfo]\nSent=1\nnot a setting\n");
     // Parses, but Qt would write it back in a form it cannot read.
     QTest::newRow("empty key in a subgroup") << QByteArray("[a\\b]\n=1\n");
+    // A key of an empty section answers for the top-level key of its name,
+    // whose value a save of anything else then changes.
+    QTest::newRow("key in an empty section") << QByteArray("Sent=\n[]\nSent=,\n");
     // Qt would rebuild this value from a binary stream; a damaged one made it
     // take gigabytes. Never written by this program.
     QTest::newRow("streamed value") << QByteArray(
