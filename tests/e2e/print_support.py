@@ -1,10 +1,25 @@
 """Printing a topic through the real print dialog to a private print
 system's PDF queue, and reading the printout back with poppler's tools."""
 
+import os
 import re
+import shutil
+import tempfile
 
 import harness
 import userinfo_support as ui
+
+
+class NoPrintSystemCase:
+    """Mixin for a HexloreTestCase: the programs it starts look for a print
+    system where none answers."""
+
+    def setUp(self):
+        super().setUp()
+        # A socket path in an empty folder: no print system answers there.
+        nobody = tempfile.mkdtemp(prefix="hexlore-nocups-")
+        self.addCleanup(shutil.rmtree, nobody, True)
+        self.env["CUPS_SERVER"] = os.path.join(nobody, "cups.sock")
 
 
 class PdfQueueCase:

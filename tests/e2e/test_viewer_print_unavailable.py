@@ -2,15 +2,13 @@
 the viewer says so in a message (no printer, or no print system running),
 and the reader goes on reading in the same viewer."""
 
-import os
 import re
-import shutil
-import tempfile
 import unittest
 
 import a11y_support as a11y
 import harness
 from a11y_support import A11yViewerCase
+from print_support import NoPrintSystemCase
 from viewer_support import title_of
 
 # What the message is about, in the words of the design: "no printer, or no
@@ -18,14 +16,7 @@ from viewer_support import title_of
 ABOUT_PRINTING = re.compile(r"(?i)\bprinters?\b|\bprint system\b")
 
 
-class NoPrintSystemTest(A11yViewerCase):
-
-    def setUp(self):
-        super().setUp()
-        # A socket path in an empty folder: no print system answers there.
-        nobody = tempfile.mkdtemp(prefix="hexlore-nocups-")
-        self.addCleanup(shutil.rmtree, nobody, True)
-        self.env["CUPS_SERVER"] = os.path.join(nobody, "cups.sock")
+class NoPrintSystemTest(NoPrintSystemCase, A11yViewerCase):
 
     def message(self, viewer, win):
         """The viewer's message: (window, its texts)."""

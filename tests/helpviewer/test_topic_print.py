@@ -11,13 +11,12 @@ and what harness.py reads.
 
 import os
 import shutil
-import tempfile
 import unittest
 
 import harness
 import userinfo_support as ui
 from harness import HexloreTestCase
-from print_support import PdfQueueCase, close_preview, pdf_pictures, pdf_text, pdf_words
+from print_support import NoPrintSystemCase, PdfQueueCase, close_preview, pdf_pictures, pdf_text, pdf_words
 
 DRIVER = os.environ.get("PRINT_DRIVER", "")
 NEWSLETTER = os.environ.get("NEWSLETTER", "")
@@ -109,14 +108,7 @@ class PrinterTest(PdfQueueCase, TopicPrintCase):
                                      env=self.cups.env()).stdout.strip(), "")
 
 
-class NoPrintSystemTest(TopicPrintCase):
-
-    def setUp(self):
-        super().setUp()
-        # A socket path in an empty folder: no print system answers there.
-        nobody = tempfile.mkdtemp(prefix="hexlore-nocups-")
-        self.addCleanup(shutil.rmtree, nobody, True)
-        self.env["CUPS_SERVER"] = os.path.join(nobody, "cups.sock")
+class NoPrintSystemTest(NoPrintSystemCase, TopicPrintCase):
 
     def test_print_says_there_is_no_printer_and_the_program_goes_on(self):
         process, window = self.start_driver("print")
