@@ -1,7 +1,7 @@
 // Baseline for the viewer's start: a bare QTextBrowser showing one page from
 // a file, with its style sheet and pictures beside it.
 //   hexlore-bench-browser PAGE.html
-#include "core/FirstPaintProbe.h"
+#include "firstpaint/FirstPaintProbe.h"
 
 #include <QApplication>
 #include <QTextBrowser>

@@ -4,7 +4,7 @@
 // --text also shows one line of text, the launcher's baseline: a window
 // without text never starts the font system, which any window with captions
 // must, so the text-free window is shown for information only.
-#include "core/FirstPaintProbe.h"
+#include "firstpaint/FirstPaintProbe.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -17,8 +17,8 @@
 // scans the whole heap, at many times the cost of the input. Each file is
 // therefore removed and its QSettings synced to the empty file before it goes.
 #include "FuzzCheck.h"
-#include "core/Messages.h"
-#include "core/SettingsStore.h"
+#include "messages/Messages.h"
+#include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "BookmarkManager.h"
 
 #include "ViewerKeys.h"
-#include "core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 namespace
 {

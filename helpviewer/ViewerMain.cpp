@@ -8,7 +8,7 @@
 #include "ViewerStyle.h"
 #include "ViewerWindow.h"
 #include "fonts/FontConfigWarmUp.h"
-#include "core/FirstPaintProbe.h"
+#include "firstpaint/FirstPaintProbe.h"
 
 #include <QApplication>
 #include <QDir>

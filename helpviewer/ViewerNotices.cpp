@@ -1,7 +1,7 @@
 #include "ViewerNotices.h"
 
 #include "ViewerWindow.h"
-#include "core/Messages.h"
+#include "messages/Messages.h"
 
 #include <QMessageBox>
 #include <QTextStream>

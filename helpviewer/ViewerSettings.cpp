@@ -1,7 +1,7 @@
 #include "ViewerSettings.h"
 
 #include "ViewerKeys.h"
-#include "core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QStringList>
 

@@ -11,7 +11,7 @@
 // stale check and the window's class rely on.
 #include "HandOver.h"
 #include "QuickForward.h"
-#include "core/ExecutableFolder.h"
+#include "appfolder/ExecutableFolder.h"
 
 #include <cstdio>
 #include <cstdlib>

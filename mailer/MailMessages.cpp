@@ -1,7 +1,7 @@
 #include "MailMessages.h"
 
 #include "MailCommand.h"
-#include "userinfo/PublisherAddress.h"
+#include "publisher/PublisherAddress.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 
 #include "DisplayAvailable.h"
 #include "MailMessages.h"
-#include "core/ExecutableFolder.h"
+#include "appfolder/ExecutableFolder.h"
 
 #include <cstdio>
 #include <cstdlib>

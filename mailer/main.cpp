@@ -18,7 +18,7 @@
 #include "MailtoUri.h"
 #include "MessageModule.h"
 #include "UserInfoText.h"
-#include "userinfo/PublisherAddress.h"
+#include "publisher/PublisherAddress.h"
 
 #include <QGuiApplication>
 #include <csignal>

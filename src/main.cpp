@@ -1,5 +1,5 @@
 #include "core/EndProgram.h"
-#include "core/FirstPaintProbe.h"
+#include "firstpaint/FirstPaintProbe.h"
 #include "core/Startup.h"
 #include "fonts/FontConfigWarmUp.h"
 #include "mainwindow/GuiServices.h"

@@ -1,6 +1,6 @@
 #include "core/EndProgram.h"
 
-#include "core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QVariant>

@@ -2,7 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/FileSystem.h"
-#include "core/Messages.h"
+#include "messages/Messages.h"
 #include "core/ProgramStarter.h"
 
 #include <QCoreApplication>

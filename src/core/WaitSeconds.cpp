@@ -1,6 +1,6 @@
 #include "core/WaitSeconds.h"
 
-#include "core/Messages.h"
+#include "core/RunTimeError.h"
 
 #include <QThread>
 #include <limits>

@@ -4,10 +4,10 @@
 #include "core/EndProgram.h"
 #include "core/FileSystem.h"
 #include "core/HelpRequests.h"
-#include "core/Messages.h"
+#include "messages/Messages.h"
 #include "core/ProgramStarter.h"
 #include "core/SettingKeys.h"
-#include "core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "core/WaitSeconds.h"
 #include "userinfo/UserInfo.h"
 

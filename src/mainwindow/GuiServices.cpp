@@ -1,6 +1,6 @@
 #include "mainwindow/GuiServices.h"
 
-#include "core/Messages.h"
+#include "messages/Messages.h"
 #include "mainwindow/Pictures.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "core/Conversions.h"
 #include "core/SettingKeys.h"
-#include "core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "core/Twips.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "userinfo/FormColours.h"
 #include "userinfo/Frame.h"
 #include "userinfo/MultiLineTextBox.h"
-#include "userinfo/PublisherAddress.h"
+#include "publisher/PublisherAddress.h"
 #include "userinfo/SelectAllText.h"
 #include "userinfo/TextBox.h"
 

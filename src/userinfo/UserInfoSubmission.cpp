@@ -4,10 +4,10 @@
 #include "core/FileSystem.h"
 #include "core/ProgramStarter.h"
 #include "core/SettingKeys.h"
-#include "core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "userinfo/FormColours.h"
 #include "userinfo/FormPrintLoader.h"
-#include "userinfo/PublisherAddress.h"
+#include "publisher/PublisherAddress.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include "TestEnvironment.h"
 #include "core/SettingKeys.h"
-#include "core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "mainwindow/IndexTab.h"
 #include "mainwindow/MainWindow.h"
 #include "userinfo/UserInfo.h"

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
-#include "core/Messages.h"
+#include "messages/Messages.h"
 #include "core/SettingKeys.h"
-#include "core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QtTest>
 

@@ -5,7 +5,7 @@
 #include "BookmarksPane.h"
 #include "HelpDocument.h"
 #include "ViewerKeys.h"
-#include "core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include "TestEnvironment.h"
 #include "WidgetActions.h"

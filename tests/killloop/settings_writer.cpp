@@ -13,7 +13,7 @@
 // APP is an application name of the store ("Brindlecote\Hexlore", "Hexlore");
 // XDG_CONFIG_HOME chooses where the file is.
 
-#include "core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -2,7 +2,7 @@
 #include "core/AppState.h"
 #include "core/FileSystem.h"
 #include "core/SettingKeys.h"
-#include "core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "core/Twips.h"
 #include "mainwindow/IndexTab.h"
 #include "mainwindow/MainWindow.h"

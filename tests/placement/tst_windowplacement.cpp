@@ -1,5 +1,5 @@
 #include "TestEnvironment.h"
-#include "core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "placement/CenterForm.h"
 #include "placement/HXLRFormClass.h"
 

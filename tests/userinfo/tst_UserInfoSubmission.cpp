@@ -2,7 +2,7 @@
 #include "TestEnvironment.h"
 #include "core/AppState.h"
 #include "core/SettingKeys.h"
-#include "core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "userinfo/FormPrintLoader.h"
 #include "userinfo/FormPrintModule.h"
 #include "userinfo/FormPrinter.h"

@@ -1,6 +1,6 @@
-#include "core/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
-#include "core/Messages.h"
+#include "messages/Messages.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

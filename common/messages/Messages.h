@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-// How the core tells the user about a failure. The core has no windows: the
+// Messages: how code without windows tells the user about a failure. The
 // window layer installs a reporter that shows a message box; tests install
 // one that records. Without one, reports go to standard error.
 namespace hexlore {
@@ -16,9 +16,5 @@ using MessageReporter =
 void SetMessageReporter(MessageReporter reporter);
 
 void ReportMessage(MessageIcon icon, const QString &title, const QString &text);
-
-// Shows the classic run-time error report ("Run-time error 'N':", a blank
-// line, the error's text) under the program's title and ends the program.
-[[noreturn]] void RunTimeError(int number, const QString &text);
 
 } // namespace hexlore

@@ -1,7 +1,4 @@
-#include "core/Messages.h"
-
-#include "core/EndProgram.h"
-#include "core/SettingKeys.h"
+#include "messages/Messages.h"
 
 #include <cstdio>
 
@@ -27,14 +24,6 @@ void ReportMessage(MessageIcon icon, const QString &title, const QString &text)
         return;
     }
     std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-}
-
-void RunTimeError(int number, const QString &text)
-{
-    // Under the program's title, whatever the process was named.
-    ReportMessage(MessageIcon::Critical, QString(keys::kAppTitle),
-                  QStringLiteral("Run-time error '%1':\n\n%2").arg(number).arg(text));
-    EndProgram(1);
 }
 
 } // namespace hexlore

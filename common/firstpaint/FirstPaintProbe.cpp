@@ -1,4 +1,4 @@
-#include "core/FirstPaintProbe.h"
+#include "firstpaint/FirstPaintProbe.h"
 
 #include <QCoreApplication>
 #include <QEvent>
