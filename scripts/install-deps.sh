@@ -7,7 +7,7 @@ build_pkgs=(
   cmake g++ make ninja-build pkgconf
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-svg-dev libqt6sql6-sqlite libqt6help6 libqt6printsupport6 libqt6svg6 qt6-image-formats-plugins
-  libgl-dev libpng-dev libsqlite3-dev libfontconfig-dev
+  libgl-dev libpng-dev libsqlite3-dev libfontconfig-dev libsodium-dev
 )
 test_pkgs=(
   xvfb xauth xclip xdotool x11-utils imagemagick poppler-utils
@@ -17,6 +17,7 @@ test_pkgs=(
   at-spi2-core gir1.2-atspi-2.0 python3-gi
   lintian
   xdg-utils
+  minisign lighttpd openssl
 )
 extra_pkgs=(
   clang libclang-rt-14-dev
@@ -44,7 +45,8 @@ SUDO=""
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-# cups is installed for its binaries only; the tests start their own cupsd.
+# cups and lighttpd are installed for their binaries only; the tests start their
+# own servers.
 if command -v systemctl >/dev/null 2>&1 && [ -d /run/systemd/system ]; then
-  $SUDO systemctl disable --now cups cups-browsed >/dev/null 2>&1 || true
+  $SUDO systemctl disable --now cups cups-browsed lighttpd >/dev/null 2>&1 || true
 fi
