@@ -11,11 +11,11 @@
 //
 // --engine qthelp measures QtHelp's own QHelpSearchEngine the same way, for
 // the choice between the two.
-#include "HelpDocument.h"
-#include "SearchIndex.h"
-#include "SearchPane.h"
-#include "SearchPlaces.h"
-#include "SearchQuery.h"
+#include "document/HelpDocument.h"
+#include "search/SearchIndex.h"
+#include "panes/SearchPane.h"
+#include "search/SearchPlaces.h"
+#include "search/SearchQuery.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

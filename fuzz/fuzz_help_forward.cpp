@@ -2,10 +2,10 @@
 // whatever arguments the quick path accepts, the Qt parser must accept too
 // and turn into the very same request bytes. The input is the argument list,
 // arguments separated by NUL bytes.
-#include "CommandLine.h"
+#include "handover/CommandLine.h"
 #include "FuzzCheck.h"
-#include "HelpRequest.h"
-#include "QuickForward.h"
+#include "handover/HelpRequest.h"
+#include "handover/QuickForward.h"
 
 #include <cstdint>
 #include <string>

@@ -9,8 +9,8 @@
 // command line properly, tries the hand-over again, and if need be becomes
 // the viewer. The process stays hexlore-help either way, which the lock's
 // stale check and the window's class rely on.
-#include "HandOver.h"
-#include "QuickForward.h"
+#include "handover/HandOver.h"
+#include "handover/QuickForward.h"
 #include "appfolder/ExecutableFolder.h"
 
 #include <cstdio>

@@ -3,11 +3,11 @@
 // has a name, every command has a key or a menu entry, and Tab and the
 // pane keys reach every pane and the page.
 
-#include "HelpBrowser.h"
-#include "HelpDocument.h"
-#include "HelpRequest.h"
-#include "PaneTabs.h"
-#include "ViewerWindow.h"
+#include "page/HelpBrowser.h"
+#include "document/HelpDocument.h"
+#include "handover/HelpRequest.h"
+#include "panes/PaneTabs.h"
+#include "window/ViewerWindow.h"
 
 #include "TestEnvironment.h"
 

@@ -7,9 +7,9 @@
 //
 // Writes "returned" once TopicPrinter is done; the window then stays open,
 // still usable, until Ctrl+Q.
-#include "HelpBrowser.h"
-#include "HelpDocument.h"
-#include "TopicPrinter.h"
+#include "page/HelpBrowser.h"
+#include "document/HelpDocument.h"
+#include "printing/TopicPrinter.h"
 
 #include <QApplication>
 #include <QShortcut>

@@ -1,10 +1,10 @@
 // Bookmarks: what reaches the viewer's settings file, how they find their
 // page again in a new build of the help file, the pane and the add dialog.
-#include "AddBookmarkDialog.h"
-#include "BookmarkManager.h"
-#include "BookmarksPane.h"
-#include "HelpDocument.h"
-#include "ViewerKeys.h"
+#include "panes/AddBookmarkDialog.h"
+#include "store/BookmarkManager.h"
+#include "panes/BookmarksPane.h"
+#include "document/HelpDocument.h"
+#include "store/ViewerKeys.h"
 #include "settings/SettingsStore.h"
 
 #include "TestEnvironment.h"

@@ -1,8 +1,8 @@
 // The find bar over a real page: what it marks and counts, how the keys step
 // through the matches, and that it follows the page the viewer shows.
-#include "FindBar.h"
-#include "HelpBrowser.h"
-#include "HelpDocument.h"
+#include "panes/FindBar.h"
+#include "page/HelpBrowser.h"
+#include "document/HelpDocument.h"
 
 #include "TestEnvironment.h"
 #include "WidgetActions.h"

@@ -1,8 +1,8 @@
 // The viewer reads help files straight through SQLite for speed; whatever it
 // reads must be what Qt's help engine reads from the same file, since the
 // keyword index, bookmarks and the last topic read mix both.
-#include "ContentsModel.h"
-#include "HelpFile.h"
+#include "document/ContentsModel.h"
+#include "document/HelpFile.h"
 
 #include "TestEnvironment.h"
 

@@ -1,12 +1,12 @@
 // The viewer's window, document and command line in-process, against the
 // sample help file built from fixtures/sample.
-#include "CommandLine.h"
-#include "HelpBrowser.h"
-#include "HelpDocument.h"
-#include "HelpRequest.h"
-#include "PaneTabs.h"
-#include "ViewerWindow.h"
-#include "ZoomController.h"
+#include "handover/CommandLine.h"
+#include "page/HelpBrowser.h"
+#include "document/HelpDocument.h"
+#include "handover/HelpRequest.h"
+#include "panes/PaneTabs.h"
+#include "window/ViewerWindow.h"
+#include "panes/ZoomController.h"
 
 #include "TestEnvironment.h"
 

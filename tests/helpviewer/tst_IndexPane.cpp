@@ -1,8 +1,8 @@
 // The index pane and the topic chooser against real help files: a small one
 // with awkward keywords (fixtures/index) and the sample newsletter.
-#include "HelpDocument.h"
-#include "IndexPane.h"
-#include "TopicChooser.h"
+#include "document/HelpDocument.h"
+#include "panes/IndexPane.h"
+#include "panes/TopicChooser.h"
 
 #include "TestEnvironment.h"
 #include "WidgetActions.h"

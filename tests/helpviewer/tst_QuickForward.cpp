@@ -1,10 +1,10 @@
 // The plain-C++ hand-over of hexlore-help against the Qt code it must
 // agree with: the same request bytes as CommandLine + HelpRequest, and a
 // delivery a real SingleInstance server accepts.
-#include "CommandLine.h"
-#include "HelpRequest.h"
-#include "QuickForward.h"
-#include "SingleInstance.h"
+#include "handover/CommandLine.h"
+#include "handover/HelpRequest.h"
+#include "handover/QuickForward.h"
+#include "handover/SingleInstance.h"
 
 #include "TestEnvironment.h"
 

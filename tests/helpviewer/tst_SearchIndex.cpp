@@ -1,10 +1,10 @@
 // The search index against a small generated archive (whose generator knows
 // which topic each planted query must find) and the sample help files: build,
 // reuse, rebuild, damage, ranking, hostile queries.
-#include "HelpDocument.h"
-#include "SearchIndex.h"
-#include "SearchPlaces.h"
-#include "SearchQuery.h"
+#include "document/HelpDocument.h"
+#include "search/SearchIndex.h"
+#include "search/SearchPlaces.h"
+#include "search/SearchQuery.h"
 
 #include "SearchFixtures.h"
 #include "TestEnvironment.h"

@@ -1,10 +1,10 @@
 // The Search pane as a reader uses it, offscreen, over a small generated
 // archive: typing, the result list, the keys, a search typed before the
 // index is ready, and text that is no query.
-#include "HelpDocument.h"
-#include "SearchIndex.h"
-#include "SearchPane.h"
-#include "SearchResultDelegate.h"
+#include "document/HelpDocument.h"
+#include "search/SearchIndex.h"
+#include "panes/SearchPane.h"
+#include "panes/SearchResultDelegate.h"
 
 #include "SearchFixtures.h"
 #include "TestEnvironment.h"

@@ -1,8 +1,8 @@
 // The search field's text turned into terms, the FTS expression built from
 // them, and page HTML turned into text: no index, no window.
-#include "SearchQuery.h"
-#include "SearchSnippet.h"
-#include "SearchText.h"
+#include "search/SearchQuery.h"
+#include "search/SearchSnippet.h"
+#include "search/SearchText.h"
 
 #include "TestEnvironment.h"
 

@@ -1,9 +1,9 @@
 // Printing a topic of the sample help file as the viewer shows it: printed
 // into PDF files and read back with poppler's tools, as text, words with
 // their places, pictures and pixels.
-#include "HelpBrowser.h"
-#include "HelpDocument.h"
-#include "TopicPrinter.h"
+#include "page/HelpBrowser.h"
+#include "document/HelpDocument.h"
+#include "printing/TopicPrinter.h"
 
 #include "TestEnvironment.h"
 

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "handover/HelpRequest.h"
+
+#include "store/BookmarkManager.h"
+#include "panes/PaneTabs.h"
+
+#include <QMainWindow>
+#include <QUrl>
+#include <memory>
+
+class FindBar;
+class HelpBrowser;
+class HelpDocument;
+class QAction;
+class QActionGroup;
+class QKeySequence;
+class QMenu;
+class QSplitter;
+class QTreeView;
+class QVBoxLayout;
+class ViewerNotices;
+class ZoomController;
+
+// The viewer's one window: the side panes beside the topic, the menus, the
+// tool bar and the keys. It carries out requests, whether from this
+// process's command line or handed over by a later start, and wires the
+// reading tools, each a class of its own.
+class ViewerWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit ViewerWindow(HelpDocument *document, QWidget *parent = nullptr);
+    ~ViewerWindow() override;
+
+    void showRequest(const HelpRequest &request);
+    // Shows a topic of the open document; a page it does not have gets the
+    // viewer's error page.
+    void openUrl(const QUrl &url);
+
+    HelpBrowser *browser() const { return m_browser; }
+    QTreeView *contentsTree() const { return m_contents; }
+    PaneTabs *paneTabs() const { return m_panes; }
+    ZoomController *zoom() const { return m_zoom; }
+
+    // Window title when no help file could be opened.
+    static QString viewerName();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    enum class Missing { Link, Bookmark };
+
+    void createActions();
+    void createMenus();
+    void wireTools();
+    FindBar *findBar();
+    BookmarkManager *bookmarks();
+    void addBookmark();
+    void openBookmark(const BookmarkManager::Bookmark &bookmark);
+    // A side pane built the first time it is shown, with its entry and key
+    // in the View menu: one call per pane.
+    void addLazyPane(const QString &title, const QString &name, const QKeySequence &key,
+                     PaneTabs::Factory factory);
+    // An entry in the View menu, with its key, that shows the pane.
+    QAction *addPaneAction(const QString &name, const QString &text, const QKeySequence &key);
+    QWidget *showPane(const QString &name);
+    QWidget *createToolBar();
+    void restoreWindowState();
+    void saveWindowState();
+    void saveLastTopic();
+
+    void openLink(const QUrl &link);
+    void showTopic(const QUrl &url, Missing missing = Missing::Link);
+    void showDefaultTopic();
+    void showLastOrDefaultTopic();
+    void showHome();
+    void showMessage(const QString &heading, const QString &documentName, const QString &bodyHtml);
+    void showMissingFile(const QString &file, const QString &reason);
+    void onSourceChanged(const QUrl &url);
+    void onContentsReady();
+    void onContentsActivated(const QModelIndex &index);
+    void selectInContents(const QUrl &url);
+    void updateZoomActions();
+    void bringToFront();
+
+    // Set before anything reads the settings store, so that its reports
+    // reach the reader.
+    std::unique_ptr<ViewerNotices> m_notices;
+    HelpDocument *m_document;
+    HelpBrowser *m_browser;
+    QTreeView *m_contents;
+    PaneTabs *m_panes;
+    QSplitter *m_splitter;
+    QVBoxLayout *m_pageColumn;
+    ZoomController *m_zoom;
+
+    // The tools made on first use.
+    FindBar *m_findBar = nullptr;
+    BookmarkManager *m_bookmarks = nullptr;
+
+    QAction *m_print = nullptr;
+    QAction *m_printPreview = nullptr;
+    QAction *m_close = nullptr;
+    QAction *m_copy = nullptr;
+    QAction *m_selectAll = nullptr;
+    QAction *m_find = nullptr;
+    QAction *m_findNext = nullptr;
+    QAction *m_findPrevious = nullptr;
+    QAction *m_zoomIn = nullptr;
+    QAction *m_zoomOut = nullptr;
+    QAction *m_actualSize = nullptr;
+    QAction *m_showPanes = nullptr;
+    QActionGroup *m_paneActions = nullptr;
+    QMenu *m_viewMenu = nullptr;
+    QAction *m_back = nullptr;
+    QAction *m_forward = nullptr;
+    QAction *m_home = nullptr;
+    QAction *m_addBookmark = nullptr;
+    QAction *m_manageBookmarks = nullptr;
+
+    // A whole-file request waits for the table of contents to find the
+    // first topic.
+    bool m_defaultTopicPending = false;
+    // The topic of the open file the reader saw last, to return to.
+    QUrl m_lastTopic;
+};
