@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "search/TextFolding.h"
+
 namespace
 {
 
@@ -22,40 +24,28 @@ const QColor kMarkText(Qt::black);
 const QColor kNotFoundBackground(0xff, 0xd2, 0xd2);
 
 // The page's text prepared for matching: one entry per character kept, with
-// the page position it came from. Unless the match must be exact, case is
-// folded and accents are dropped, so "cafe" finds "Café" however the page
-// spells the accent (one precomposed letter or a letter and a mark).
+// the page position it came from. Unless the match must be exact, case and
+// accents are folded the way search folds them (TextFolding), so the find bar
+// marks what a search hit promised.
 struct FoldedText {
     QString text;
-    QList<int> positions;
+    QList<qsizetype> positions;
 };
-
-QChar baseLetter(QChar c)
-{
-    while (c.decompositionTag() == QChar::Canonical) {
-        const QString parts = c.decomposition();
-        if (parts.isEmpty() || parts.at(0) == c)
-            break;
-        c = parts.at(0);
-    }
-    return c;
-}
 
 FoldedText fold(const QString &text, bool exact)
 {
+    if (!exact) {
+        TextFolding::Folded folded = TextFolding::foldMapped(text);
+        return {std::move(folded.text), std::move(folded.from)};
+    }
     FoldedText out;
     out.text.reserve(text.size());
     out.positions.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
         QChar c = text.at(i);
         // The reader types plain spaces, whatever spacing the page uses.
-        if (c == QChar::Nbsp || c == QChar::LineSeparator) {
+        if (c == QChar::Nbsp || c == QChar::LineSeparator)
             c = QLatin1Char(' ');
-        } else if (!exact) {
-            if (c.category() == QChar::Mark_NonSpacing)
-                continue;
-            c = baseLetter(c).toCaseFolded();
-        }
         out.text.append(c);
         out.positions.append(i);
     }
@@ -79,8 +69,10 @@ QList<Range> findAll(const QString &pageText, const QStringList &needles, bool e
             continue;
         for (qsizetype at = page.text.indexOf(wanted); at >= 0;
              at = page.text.indexOf(wanted, at + wanted.size())) {
-            const int start = page.positions.at(at);
-            int end = page.positions.at(at + wanted.size() - 1) + 1;
+            const int start = int(page.positions.at(at));
+            int end = int(page.positions.at(at + wanted.size() - 1)) + 1;
+            if (end < pageText.size() && pageText.at(end).isLowSurrogate())
+                ++end;
             // Accents dropped after the last letter belong to the match.
             while (!exact && end < pageText.size() &&
                    pageText.at(end).category() == QChar::Mark_NonSpacing)

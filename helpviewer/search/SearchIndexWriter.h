@@ -23,7 +23,7 @@ class SearchIndexWriter : public QObject
 
 public:
     // Part of the index's stamp: a new layout means an old index is rebuilt.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     SearchIndexWriter(const QString &helpFile, const QString &ns, const QString &indexFile,
                       const QString &stamp);

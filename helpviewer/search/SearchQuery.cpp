@@ -1,5 +1,7 @@
 #include "search/SearchQuery.h"
 
+#include "search/TextFolding.h"
+
 namespace {
 
 // Blanks for the parser: whitespace, control and format characters, broken
@@ -66,22 +68,7 @@ bool isWordChar(QChar c)
 
 QString SearchQuery::fold(QStringView text)
 {
-    QString out;
-    out.resize(text.size());
-    QChar *dst = out.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QChar c = text[i];
-        // "é" is "e" plus an accent; keep the letter. Repeated for letters
-        // with two marks.
-        while (c.decompositionTag() == QChar::Canonical) {
-            const QString parts = c.decomposition();
-            if (parts.isEmpty() || parts.front().isSurrogate())
-                break;
-            c = parts.front();
-        }
-        dst[i] = c.isSurrogate() ? c : c.toCaseFolded();
-    }
-    return out;
+    return TextFolding::fold(text);
 }
 
 SearchQuery SearchQuery::parse(QStringView input)

@@ -46,8 +46,7 @@ public:
     // The terms as typed, for marking them on the opened page.
     QStringList typedTerms() const;
 
-    // Case and accents folded, one character for one, so that positions in
-    // the folded text are positions in the original.
+    // Case and accents folded as the find bar folds them (TextFolding).
     static QString fold(QStringView text);
     // Where term occurs in folded text from `from` on, or -1. Short terms
     // must stand as a whole word (the start of one for a prefix).

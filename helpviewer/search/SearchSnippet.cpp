@@ -1,5 +1,7 @@
 #include "search/SearchSnippet.h"
 
+#include "search/TextFolding.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -8,13 +10,16 @@ namespace SearchSnippet {
 
 QString make(const QString &text, const SearchQuery &query, int length)
 {
-    const QString folded = SearchQuery::fold(text);
-    qsizetype first = -1;
+    // Hits are found in the folded text and cut from the original.
+    const TextFolding::Folded mapped = TextFolding::foldMapped(text);
+    const QString &folded = mapped.text;
+    qsizetype firstFolded = -1;
     for (const SearchQuery::Term &term : query.terms()) {
         const qsizetype pos = SearchQuery::find(folded, term);
-        if (pos >= 0 && (first < 0 || pos < first))
-            first = pos;
+        if (pos >= 0 && (firstFolded < 0 || pos < firstFolded))
+            firstFolded = pos;
     }
+    const qsizetype first = firstFolded < 0 ? -1 : mapped.from.at(firstFolded);
 
     // Some words of context before the hit, then cut at blanks.
     qsizetype start = first < 0 ? 0 : std::max<qsizetype>(0, first - length / 6);
@@ -36,11 +41,14 @@ QString make(const QString &text, const SearchQuery &query, int length)
 
     // Every hit inside the window, overlapping ones merged.
     QList<std::pair<qsizetype, qsizetype>> marks;
-    const QStringView window = QStringView(folded).mid(0, end);
     for (const SearchQuery::Term &term : query.terms()) {
-        for (qsizetype pos = SearchQuery::find(window, term, start); pos >= 0;
-             pos = SearchQuery::find(window, term, pos + term.text.size())) {
-            marks.append({pos, std::min<qsizetype>(end, pos + term.text.size())});
+        for (qsizetype pos = SearchQuery::find(folded, term); pos >= 0;
+             pos = SearchQuery::find(folded, term, pos + term.text.size())) {
+            const auto [from, to] = mapped.original(text, pos, pos + term.text.size());
+            if (from >= end)
+                break;
+            if (to > start)
+                marks.append({std::max(from, start), std::min(end, to)});
         }
     }
     std::sort(marks.begin(), marks.end());
