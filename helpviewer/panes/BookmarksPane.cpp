@@ -156,3 +156,8 @@ bool BookmarksPane::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+void BookmarksPane::focusPane()
+{
+    m_list->setFocus(Qt::ShortcutFocusReason);
+}

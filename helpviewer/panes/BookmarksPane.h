@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panes/Pane.h"
 #include "store/BookmarkManager.h"
 
 #include <QWidget>
@@ -12,12 +13,14 @@ class QPushButton;
 // The reader's bookmarks as a list: Enter or a double-click opens one, F2 or
 // the Rename button renames it in place, Delete or the Delete button removes
 // it. The list follows the manager, whoever changes it.
-class BookmarksPane : public QWidget
+class BookmarksPane : public QWidget, public Pane
 {
     Q_OBJECT
 
 public:
     explicit BookmarksPane(BookmarkManager *manager, QWidget *parent = nullptr);
+
+    void focusPane() override;
 
 Q_SIGNALS:
     void bookmarkOpened(const Bookmark &bookmark);

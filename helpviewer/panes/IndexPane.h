@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panes/Pane.h"
+
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
@@ -18,7 +20,7 @@ class QStringListModel;
 // The keywords come from the help engine's index model, which reads them in
 // the background whenever the document opens a file; the pane follows it.
 // Keywords that are only a context number are not entries for a reader.
-class IndexPane : public QWidget
+class IndexPane : public QWidget, public Pane
 {
     Q_OBJECT
 
@@ -26,6 +28,7 @@ public:
     explicit IndexPane(HelpDocument *document, QWidget *parent = nullptr);
 
     void focusFilter();
+    void focusPane() override { focusFilter(); }
 
     // The entries the list shows, in order.
     QStringList entries() const;

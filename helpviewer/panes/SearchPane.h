@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panes/Pane.h"
+
 #include "search/SearchPlaces.h"
 #include "search/SearchQuery.h"
 
@@ -24,7 +26,7 @@ class SearchIndex;
 //
 // The index is made with the pane, which the window creates the first time
 // its tab is shown: nothing of the search costs anything at start.
-class SearchPane : public QWidget
+class SearchPane : public QWidget, public Pane
 {
     Q_OBJECT
 
@@ -32,6 +34,7 @@ public:
     explicit SearchPane(HelpDocument *document, QWidget *parent = nullptr);
 
     void focusField();
+    void focusPane() override { focusField(); }
     SearchIndex *index() const { return m_index; }
 
 Q_SIGNALS:

@@ -1,5 +1,6 @@
 #include "store/BookmarkManager.h"
 
+#include "document/TopicAddress.h"
 #include "store/ViewerKeys.h"
 #include "settings/SettingsStore.h"
 
@@ -37,11 +38,6 @@ QString section()
 }
 
 } // namespace
-
-BookmarkManager::BookmarkManager(QObject *parent)
-    : BookmarkManager(SettingsStore::instance(), parent)
-{
-}
 
 BookmarkManager::BookmarkManager(SettingsStore &store, QObject *parent)
     : QObject(parent), m_store(store)
@@ -115,13 +111,10 @@ void BookmarkManager::remove(int index)
 
 QUrl BookmarkManager::urlOf(const Bookmark &bookmark)
 {
-    return QUrl(QStringLiteral("qthelp://") + bookmark.ns + bookmark.path);
+    return TopicAddress::fromStored(bookmark.ns, bookmark.path).url();
 }
 
 QString BookmarkManager::pathOf(const QUrl &url)
 {
-    QString path = url.path(QUrl::FullyEncoded);
-    if (url.hasFragment())
-        path += QLatin1Char('#') + url.fragment(QUrl::FullyEncoded);
-    return path;
+    return TopicAddress::fromUrl(url).stored();
 }

@@ -34,8 +34,8 @@ class BookmarkManager : public QObject
 public:
     using Bookmark = ::Bookmark;
 
-    explicit BookmarkManager(QObject *parent = nullptr);
-    // Over a store of its own, so a test can read back what reached the disk.
+    // The viewer's store (ViewerStore) makes it over the settings store it
+    // uses; a test, over one of its own to read back what reached the disk.
     explicit BookmarkManager(hexlore::SettingsStore &store, QObject *parent = nullptr);
 
     QList<Bookmark> bookmarks() const { return m_bookmarks; }
@@ -43,7 +43,7 @@ public:
     void rename(int index, const QString &name);
     void remove(int index);
 
-    // "qthelp://<ns><path>": the address the viewer opens.
+    // "qthelp://<ns><path>": the address the viewer opens (TopicAddress).
     static QUrl urlOf(const Bookmark &bookmark);
     // A topic's address as a bookmark's path: its path and anchor.
     static QString pathOf(const QUrl &url);

@@ -1,14 +1,13 @@
 #include "window/ViewerNotices.h"
 
-#include "window/ViewerWindow.h"
 #include "messages/Messages.h"
 
 #include <QMessageBox>
 #include <QTextStream>
 #include <QTimer>
 
-ViewerNotices::ViewerNotices(QWidget *window)
-    : m_window(window)
+ViewerNotices::ViewerNotices(QWidget *window, const QString &title)
+    : m_window(window), m_title(title)
 {
     hexlore::SetMessageReporter(
             [this](hexlore::MessageIcon icon, const QString &, const QString &text) {
@@ -30,7 +29,7 @@ void ViewerNotices::report(const QString &text, bool critical)
     QTextStream(stderr) << "hexlore-help: " << text << '\n';
 
     auto *box = new QMessageBox(critical ? QMessageBox::Critical : QMessageBox::Warning,
-                                ViewerWindow::viewerName(), text, QMessageBox::Ok, m_window);
+                                m_title, text, QMessageBox::Ok, m_window);
     box->setObjectName(QStringLiteral("viewerNotice"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (m_closing) {

@@ -14,8 +14,9 @@ class QWidget;
 class ViewerNotices
 {
 public:
-    // Installs itself as the program's message reporter.
-    explicit ViewerNotices(QWidget *window);
+    // Installs itself as the program's message reporter; the messages go
+    // beside window, under title.
+    ViewerNotices(QWidget *window, const QString &title);
     ~ViewerNotices();
     ViewerNotices(const ViewerNotices &) = delete;
     ViewerNotices &operator=(const ViewerNotices &) = delete;
@@ -27,6 +28,7 @@ private:
     void report(const QString &text, bool critical);
 
     QPointer<QWidget> m_window;
+    QString m_title;
     QSet<QString> m_shown;
     bool m_closing = false;
 };

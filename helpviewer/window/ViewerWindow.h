@@ -2,13 +2,13 @@
 
 #include "handover/HelpRequest.h"
 
-#include "store/BookmarkManager.h"
 #include "panes/PaneTabs.h"
 
 #include <QMainWindow>
 #include <QUrl>
 #include <memory>
 
+class ContentsPane;
 class FindBar;
 class HelpBrowser;
 class HelpDocument;
@@ -19,13 +19,15 @@ class QMenu;
 class QSplitter;
 class QTreeView;
 class QVBoxLayout;
+class Navigation;
 class ViewerNotices;
+class ViewerStore;
 class ZoomController;
 
-// The viewer's one window: the side panes beside the topic, the menus, the
-// tool bar and the keys. It carries out requests, whether from this
-// process's command line or handed over by a later start, and wires the
-// reading tools, each a class of its own.
+// The window: the viewer's one window, wiring only. The side panes beside
+// the topic, the menus, the tool bar and the keys; each reading tool is a
+// class of its own (panes/), where the reader goes is Navigation's, what is
+// kept is ViewerStore's, and where the window goes is WindowGeometry's.
 class ViewerWindow : public QMainWindow
 {
     Q_OBJECT
@@ -40,7 +42,7 @@ public:
     void openUrl(const QUrl &url);
 
     HelpBrowser *browser() const { return m_browser; }
-    QTreeView *contentsTree() const { return m_contents; }
+    QTreeView *contentsTree() const;
     PaneTabs *paneTabs() const { return m_panes; }
     ZoomController *zoom() const { return m_zoom; }
 
@@ -51,15 +53,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    enum class Missing { Link, Bookmark };
-
     void createActions();
     void createMenus();
     void wireTools();
     FindBar *findBar();
-    BookmarkManager *bookmarks();
     void addBookmark();
-    void openBookmark(const BookmarkManager::Bookmark &bookmark);
     // A side pane built the first time it is shown, with its entry and key
     // in the View menu: one call per pane.
     void addLazyPane(const QString &title, const QString &name, const QKeySequence &key,
@@ -68,30 +66,17 @@ private:
     QAction *addPaneAction(const QString &name, const QString &text, const QKeySequence &key);
     QWidget *showPane(const QString &name);
     QWidget *createToolBar();
-    void restoreWindowState();
-    void saveWindowState();
-    void saveLastTopic();
-
-    void openLink(const QUrl &link);
-    void showTopic(const QUrl &url, Missing missing = Missing::Link);
-    void showDefaultTopic();
-    void showLastOrDefaultTopic();
-    void showHome();
-    void showMessage(const QString &heading, const QString &documentName, const QString &bodyHtml);
-    void showMissingFile(const QString &file, const QString &reason);
-    void onSourceChanged(const QUrl &url);
-    void onContentsReady();
-    void onContentsActivated(const QModelIndex &index);
-    void selectInContents(const QUrl &url);
     void updateZoomActions();
     void bringToFront();
 
     // Set before anything reads the settings store, so that its reports
     // reach the reader.
     std::unique_ptr<ViewerNotices> m_notices;
+    std::unique_ptr<ViewerStore> m_store;
     HelpDocument *m_document;
     HelpBrowser *m_browser;
-    QTreeView *m_contents;
+    Navigation *m_navigation;
+    ContentsPane *m_contents;
     PaneTabs *m_panes;
     QSplitter *m_splitter;
     QVBoxLayout *m_pageColumn;
@@ -99,7 +84,6 @@ private:
 
     // The tools made on first use.
     FindBar *m_findBar = nullptr;
-    BookmarkManager *m_bookmarks = nullptr;
 
     QAction *m_print = nullptr;
     QAction *m_printPreview = nullptr;
@@ -120,10 +104,4 @@ private:
     QAction *m_home = nullptr;
     QAction *m_addBookmark = nullptr;
     QAction *m_manageBookmarks = nullptr;
-
-    // A whole-file request waits for the table of contents to find the
-    // first topic.
-    bool m_defaultTopicPending = false;
-    // The topic of the open file the reader saw last, to return to.
-    QUrl m_lastTopic;
 };

@@ -1,0 +1,76 @@
+#include "panes/ContentsPane.h"
+
+#include "document/ContentsModel.h"
+#include "document/HelpDocument.h"
+
+#include <QHeaderView>
+#include <QTextBrowser>
+
+ContentsPane::ContentsPane(HelpDocument *document, QTextBrowser *page, QWidget *parent)
+    : QTreeView(parent), m_document(document), m_page(page)
+{
+    setObjectName(QStringLiteral("contentsTree"));
+    setAccessibleName(tr("Contents"));
+    setModel(document->contentModel());
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    // Long titles scroll sideways instead of being cut short.
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
+    setFrameShape(QFrame::NoFrame);
+
+    connect(this, &QTreeView::activated, this, &ContentsPane::onActivated);
+    connect(this, &QTreeView::clicked, this, &ContentsPane::onActivated);
+    connect(page, &QTextBrowser::sourceChanged, this, &ContentsPane::followPage);
+    connect(document, &HelpDocument::contentsReady, this, &ContentsPane::onContentsReady);
+}
+
+void ContentsPane::focusPane()
+{
+    setFocus(Qt::ShortcutFocusReason);
+}
+
+void ContentsPane::onContentsReady()
+{
+    expandToDepth(0);
+    followPage(m_page->source());
+}
+
+void ContentsPane::onActivated(const QModelIndex &index)
+{
+    const QUrl url = m_document->contentModel()->urlAt(index);
+    if (!url.isEmpty() && url != m_page->source())
+        Q_EMIT topicChosen(url);
+}
+
+void ContentsPane::followPage(const QUrl &url)
+{
+    if (url.scheme() != u"qthelp" || !m_document->hasContents()) {
+        clearSelection();
+        return;
+    }
+    // Prefer the entry for exactly this place (an anchor has its own entry),
+    // else the entry of its page.
+    const ContentsModel *contents = m_document->contentModel();
+    const QUrl page = url.adjusted(QUrl::RemoveFragment);
+    QModelIndex pageMatch;
+    QList<QModelIndex> pending{QModelIndex()};
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.takeFirst();
+        for (int row = 0; row < contents->rowCount(parent); ++row) {
+            const QModelIndex index = contents->index(row, 0, parent);
+            const QUrl itemUrl = contents->urlAt(index);
+            if (itemUrl == url) {
+                setCurrentIndex(index);
+                return;
+            }
+            if (!pageMatch.isValid() && itemUrl.adjusted(QUrl::RemoveFragment) == page)
+                pageMatch = index;
+            pending.append(index);
+        }
+    }
+    if (pageMatch.isValid())
+        setCurrentIndex(pageMatch);
+    else
+        clearSelection();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "panes/Pane.h"
+
+#include <QTreeView>
+#include <QUrl>
+
+class HelpDocument;
+class QTextBrowser;
+
+// The Contents pane: the help file's table of contents, which keeps itself
+// in step with the page shown (the entry for the page, or for its anchor,
+// is the current one) and opens the topic the reader chooses.
+class ContentsPane : public QTreeView, public Pane
+{
+    Q_OBJECT
+
+public:
+    ContentsPane(HelpDocument *document, QTextBrowser *page, QWidget *parent = nullptr);
+
+    void focusPane() override;
+
+Q_SIGNALS:
+    void topicChosen(const QUrl &url);
+
+private:
+    void followPage(const QUrl &url);
+    void onContentsReady();
+    void onActivated(const QModelIndex &index);
+
+    HelpDocument *m_document;
+    QTextBrowser *m_page;
+};
