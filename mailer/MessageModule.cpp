@@ -3,10 +3,10 @@
 #include "DisplayAvailable.h"
 #include "MailMessages.h"
 #include "appfolder/ExecutableFolder.h"
+#include "modules/ModuleLoader.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <string>
 
 namespace hexlore::mailer {
@@ -19,19 +19,14 @@ constexpr char kMessageEntry[] = "hexlore_mail_show_message";
 void showMessageBox(const QByteArray &title, const QByteArray &text, const char *argv0)
 {
     const std::string module = hexlore::ExecutableFolder(argv0) + '/' + kMessageModule;
-    void *messages = dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (!messages) {
-        std::fprintf(stderr, "zozediza-32.exe: cannot show the message: %s\n", dlerror());
+    const ModuleEntry loaded = LoadModuleEntry(QString::fromStdString(module), kMessageEntry);
+    if (!loaded.address) {
+        std::fprintf(stderr, "zozediza-32.exe: cannot show the message: %s\n",
+                     qPrintable(loaded.error));
         return;
     }
     using Entry = int (*)(const char *, const char *, const char *);
-    const auto entry = reinterpret_cast<Entry>(dlsym(messages, kMessageEntry));
-    if (!entry) {
-        std::fprintf(stderr, "zozediza-32.exe: %s shows no messages: %s\n", module.c_str(),
-                     dlerror());
-        return;
-    }
-    entry(argv0, title.constData(), text.constData());
+    reinterpret_cast<Entry>(loaded.address)(argv0, title.constData(), text.constData());
 }
 
 } // namespace

@@ -12,7 +12,11 @@
 class ContentsModel;
 class QHelpEngine;
 
-// The help file the viewer shows.
+// The help document: the help file the viewer shows, read through one reader
+// of its SQLite tables (HelpFile) for pages, pictures, contents, keywords and
+// the search index's text; and a topic's address (TopicAddress). Depends on
+// no other room.
+//
 //
 // Pages, topics and the contents are read straight from the file. Qt's help
 // engine, which the keyword index needs, is only set up when first asked

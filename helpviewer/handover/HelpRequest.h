@@ -5,6 +5,10 @@
 
 #include <optional>
 
+// The hand-over: what a request is, how the command line gives one, and how
+// it reaches the one viewer a user runs (SingleInstance); QuickForward does
+// the usual case in plain C++ before Qt is loaded. Depends on no other room.
+//
 // What the reader asked for: a topic of a help file by its context number, or
 // the file as a whole. It travels from a second viewer process to the running
 // one, so it converts to and from bytes.

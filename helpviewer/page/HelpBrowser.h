@@ -5,6 +5,8 @@
 
 class HelpDocument;
 
+// The page: the topic view, over the help document.
+//
 // The text pane. It reads qthelp: pages and pictures from the open help
 // document, and shows the viewer's own messages as pages too, so that Back
 // leads from a message to the topic before it.

@@ -2,12 +2,10 @@
 
 #include "printing/PrintModule.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QMessageBox>
+#include "modules/ModuleLoader.h"
 
-#include <dlfcn.h>
+#include <QCoreApplication>
+#include <QMessageBox>
 
 namespace {
 
@@ -30,25 +28,18 @@ Module load()
     // Installed beside the viewer's module (the tests put a copy beside
     // their programs). Only there: a print module from elsewhere could be
     // another version's.
-    Dl_info info;
-    if (!dladdr(&kHere, &info) || !info.dli_fname) {
+    const QString folder = hexlore::FolderOfBinaryHolding(&kHere);
+    if (folder.isEmpty()) {
         module.error = QStringLiteral("cannot tell where the viewer is installed");
         return module;
     }
-    const QString folder = QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-    const QByteArray path =
-        QFile::encodeName(folder + u'/' + QLatin1StringView(printmodule::kFileName));
-    void *handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        module.error = QString::fromLocal8Bit(dlerror());
+    const hexlore::ModuleEntry entry = hexlore::LoadModuleEntry(
+            folder + u'/' + QLatin1StringView(printmodule::kFileName), printmodule::kEntry);
+    if (!entry.address) {
+        module.error = entry.error;
         return module;
     }
-    const auto entry = reinterpret_cast<printmodule::Entry>(dlsym(handle, printmodule::kEntry));
-    if (!entry) {
-        module.error = QString::fromLocal8Bit(dlerror());
-        return module;
-    }
-    module.functions = entry();
+    module.functions = reinterpret_cast<printmodule::Entry>(entry.address)();
     return module;
 }
 

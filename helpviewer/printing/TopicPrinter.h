@@ -6,6 +6,9 @@ class QPrinter;
 class QTextDocument;
 class QWidget;
 
+// Printing: the loader of the print module, and the module itself
+// (PrintModule, TopicPrintout). Knows only Qt's text documents.
+//
 // Prints the topic the viewer shows: its text as text, its pictures, 20 mm
 // margins, the topic's title at the head of every page and "Page n of m" at
 // its foot.

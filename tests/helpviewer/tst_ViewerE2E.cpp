@@ -328,4 +328,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&tc, argc, argv);
 }
 
-#include "tst_HelpViewerE2E.moc"
+#include "tst_ViewerE2E.moc"

@@ -723,4 +723,4 @@ void HelpViewerTest::requestSurvivesTheSocket()
 }
 
 HEXLORE_TEST_MAIN(HelpViewerTest)
-#include "tst_HelpViewer.moc"
+#include "tst_ViewerWindow.moc"

@@ -188,4 +188,4 @@ void ViewerAccessibilityTest::panesAndPageFromTheKeyboard()
 }
 
 HEXLORE_TEST_MAIN(ViewerAccessibilityTest)
-#include "tst_viewer_accessibility.moc"
+#include "tst_viewer.moc"

@@ -178,4 +178,4 @@ void TestMainWindow::disabledButtonsDoNothing()
 }
 
 HEXLORE_TEST_MAIN(TestMainWindow)
-#include "tst_mainwindow.moc"
+#include "tst_layout.moc"

@@ -430,4 +430,4 @@ void AccessibilityTest::commandsFromKeyboard()
 }
 
 HEXLORE_TEST_MAIN(AccessibilityTest)
-#include "tst_accessibility.moc"
+#include "tst_launcher.moc"
