@@ -1,5 +1,7 @@
 #include "MessageBoxMain.h"
 
+#include "png/HexloreIcon.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -17,6 +19,9 @@ int hexlore_mail_show_message(const char *argv0, const char *title, const char *
     if (platform == QLatin1String("offscreen") || platform.startsWith(QLatin1String("minimal")))
         return 1;
 
+    // Hexlore's own entry and icon: the mail program has no window but this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.brindlecote.Hexlore"));
+    QApplication::setWindowIcon(hexlore::HexloreIcon());
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(title), QString::fromUtf8(text),
                     QMessageBox::Ok);
     // The address in the text is there to be copied.

@@ -8,6 +8,7 @@
 #include "window/ViewerStyle.h"
 #include "window/ViewerWindow.h"
 #include "fonts/FontConfigWarmUp.h"
+#include "png/HexloreIcon.h"
 #include "firstpaint/FirstPaintProbe.h"
 
 #include <QApplication>
@@ -45,6 +46,10 @@ int hexlore_help_viewer_main(int argc, char **argv)
     // stale check compares it with the name of the process holding the lock.
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Brindlecote"));
+    // The viewer's own desktop entry (hidden from menus) names it and gives
+    // it the Hexlore icon, so task bars and compositors know its windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.brindlecote.Hexlore.Help"));
+    QApplication::setWindowIcon(hexlore::HexloreIcon());
     QApplication::setStyle(new ViewerStyle);
     hexlore::InstallFirstPaintProbe();
 
