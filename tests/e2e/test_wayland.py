@@ -31,7 +31,7 @@ OUTPUT_SIZE = (1280, 1024)
 # leave the window there and come back in.
 X11_OUTPUT_SIZE = (1280, 992)
 VIEWER_TOPIC_1107 = r"^The New Issue - "
-APP_IDS = {"hexlore": "com.brindlecote.Hexlore"}
+APP_IDS = {"hexlore": "com.brindlecote.Hexlore", "hexlore-help": "com.brindlecote.Hexlore.Help"}
 HELP_FILE = "hxlr32.bch"
 
 # Lines the programs may print under Wayland without it being a fault. Each is
@@ -229,7 +229,7 @@ class ShowWindowsTest(WaylandCase):
                 args = [os.path.join(self.app_dir, a) if a == HELP_FILE else a for a in args]
                 process = self.start(*args, program=program)
                 view = self.wait_toplevel(title, process)
-                # The launcher names its desktop entry as its app id.
+                # Each program names its desktop entry as its app id.
                 self.assertEqual(view[2], APP_IDS.get(program, program))
                 self.assert_on_output(view)
                 # One window at a time: nothing else of this program shows.
