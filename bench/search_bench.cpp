@@ -147,7 +147,13 @@ int main(int argc, char **argv)
 
     Engine engine;
     SearchIndex index(&document);
-    QHelpSearchEngine *qtSearch = document.engine()->searchEngine();
+    // QtHelp's engine over a collection of its own with the same file.
+    QHelpEngine qtHelp(cache.path() + QStringLiteral("/qthelp.qhc"));
+    qtHelp.setReadOnly(false);
+    qtHelp.setupData();
+    qtHelp.registerDocumentation(document.fileName());
+    qtHelp.setupData();
+    QHelpSearchEngine *qtSearch = qtHelp.searchEngine();
     bool qtIndexed = false;
     if (engineName == u"qthelp") {
         QObject::connect(qtSearch, &QHelpSearchEngine::indexingFinished, [&] { qtIndexed = true; });

@@ -2,13 +2,8 @@
 
 #include "document/ContentsModel.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHelpEngine>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcDocument, "hexlore.help.document", QtWarningMsg)
 
 HelpDocument::HelpDocument(const QString &collectionFile, QObject *parent)
     : QObject(parent), m_collectionFile(collectionFile), m_contents(new ContentsModel(this))
@@ -16,11 +11,6 @@ HelpDocument::HelpDocument(const QString &collectionFile, QObject *parent)
 }
 
 HelpDocument::~HelpDocument() = default;
-
-QString HelpDocument::stampKey(const QString &ns)
-{
-    return QStringLiteral("hexlore/registered/") + ns;
-}
 
 QString HelpDocument::canonical(const QString &fileName)
 {
@@ -70,63 +60,19 @@ bool HelpDocument::open(const QString &fileName, QString *reason)
     m_title = m_file->title();
     if (m_title.isEmpty())
         m_title = info.fileName();
-    if (m_engine)
-        registerOpenFile();
     m_contents->setEntries(m_file->contents());
     Q_EMIT contentsReady();
     return true;
 }
 
-QHelpEngine *HelpDocument::engine()
+QStringList HelpDocument::keywords() const
 {
-    if (m_engine)
-        return m_engine;
-    QDir().mkpath(QFileInfo(m_collectionFile).absolutePath());
-    m_engine = new QHelpEngine(m_collectionFile, this);
-    // The engine starts read-only and would refuse to register anything.
-    m_engine->setReadOnly(false);
-    if (!m_engine->setupData()) {
-        // The collection is only a cache of registrations: a damaged one is
-        // thrown away and started afresh rather than blocking the panes.
-        delete m_engine;
-        QFile::remove(m_collectionFile);
-        m_engine = new QHelpEngine(m_collectionFile, this);
-        m_engine->setReadOnly(false);
-        m_engine->setupData();
-    }
-    if (isOpen())
-        registerOpenFile();
-    return m_engine;
+    return m_file ? m_file->keywords() : QStringList();
 }
 
-void HelpDocument::registerOpenFile()
+QList<KeywordTopic> HelpDocument::topicsFor(const QString &keyword) const
 {
-    // Keep the collection to this one file. A namespace registered for
-    // another path, or for an older build of this file, is registered anew,
-    // since the engine looks files up by namespace and copies their keyword
-    // index. The build is told by size and time stamp, kept beside the
-    // registration so a fresh start with the same file registers nothing.
-    const QString stamp =
-            QStringLiteral("%1 %2").arg(m_size).arg(m_modified.toMSecsSinceEpoch());
-    bool registered = false;
-    for (const QString &other : m_engine->registeredDocumentations()) {
-        if (other == m_namespace && m_engine->documentationFileName(other) == m_fileName
-            && m_engine->customValue(stampKey(other)).toString() == stamp) {
-            registered = true;
-            continue;
-        }
-        m_engine->unregisterDocumentation(other);
-        m_engine->removeCustomValue(stampKey(other));
-    }
-    if (!registered) {
-        if (!m_engine->registerDocumentation(m_fileName)) {
-            qCWarning(lcDocument).noquote()
-                    << "the help engine cannot use" << m_fileName << ":" << m_engine->error();
-            return;
-        }
-        m_engine->setCustomValue(stampKey(m_namespace), stamp);
-    }
-    m_engine->setupData();
+    return m_file ? m_file->topicsFor(keyword) : QList<KeywordTopic>();
 }
 
 QUrl HelpDocument::topicUrl(qint32 context) const

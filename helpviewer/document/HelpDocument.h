@@ -10,7 +10,6 @@
 #include <memory>
 
 class ContentsModel;
-class QHelpEngine;
 
 // The help document: the help file the viewer shows, read through one reader
 // of its SQLite tables (HelpFile) for pages, pictures, contents, keywords and
@@ -18,10 +17,8 @@ class QHelpEngine;
 // no other room.
 //
 //
-// Pages, topics and the contents are read straight from the file. Qt's help
-// engine, which the keyword index needs, is only set up when first asked
-// for; it keeps a collection file in the user's cache folder, in which only
-// the open file stays registered, so a keyword can only lead into it.
+// Pages, topics, the contents and the keyword index are read straight from
+// the file.
 class HelpDocument : public QObject
 {
     Q_OBJECT
@@ -57,10 +54,12 @@ public:
     // The help project's namespace: what stays the same across new builds
     // of the same newsletter, unlike its file name.
     QString namespaceName() const { return m_namespace; }
-    // Where the engine's collection lives; caches of this file go beside it.
+    // Every keyword of the open file's index, and the topics one leads to.
+    QStringList keywords() const;
+    QList<KeywordTopic> topicsFor(const QString &keyword) const;
+
+    // A file in the user's cache folder: caches of the open file go beside it.
     QString collectionFile() const { return m_collectionFile; }
-    // Qt's help engine with the open file registered, set up on first use.
-    QHelpEngine *engine();
 
 Q_SIGNALS:
     // The contents model holds a newly opened file's contents.
@@ -68,12 +67,8 @@ Q_SIGNALS:
 
 private:
     static QString canonical(const QString &fileName);
-    // The collection's key for the size and time stamp of the registered build.
-    static QString stampKey(const QString &ns);
-    void registerOpenFile();
 
     QString m_collectionFile;
-    QHelpEngine *m_engine = nullptr;
     ContentsModel *m_contents = nullptr;
     std::unique_ptr<HelpFile> m_file;
     QString m_fileName;

@@ -142,3 +142,24 @@ QList<HelpFile::ContentsEntry> HelpFile::contents() const
     }
     return entries;
 }
+
+QStringList HelpFile::keywords() const
+{
+    QStringList names;
+    Query index(m_db, "SELECT Name FROM IndexTable GROUP BY Name ORDER BY MIN(Id)");
+    while (index.next())
+        names.append(index.text(0));
+    return names;
+}
+
+QList<KeywordTopic> HelpFile::topicsFor(const QString &keyword) const
+{
+    QList<KeywordTopic> topics;
+    Query links(m_db, "SELECT n.Name, i.Anchor, n.Title FROM IndexTable i "
+                      "JOIN FileNameTable n ON n.FileId = i.FileId "
+                      "WHERE i.Name = ?1 ORDER BY i.Id");
+    links.bind(1, keyword);
+    while (links.next())
+        topics.append({urlFor(links.text(0), links.text(1)), links.text(2)});
+    return topics;
+}

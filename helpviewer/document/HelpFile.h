@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
@@ -10,12 +11,19 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// A compressed help file read straight through SQLite, for what every start
-// needs: its namespace and title, a topic by context number, the pages and
-// pictures, and the table of contents. Qt's help engine reads the same file
-// through Qt SQL and a collection, opening both several times over; that
-// costs a tenth of the viewer's start, so the engine is left to the panes
-// that need it (the keyword index).
+// A topic a keyword leads to: its address and its page's own title.
+struct KeywordTopic {
+    QUrl url;
+    QString title;
+
+    bool operator==(const KeywordTopic &) const = default;
+};
+
+// A compressed help file read straight through SQLite: the one reader of its
+// tables, for its namespace and title, a topic by context number, the pages
+// and pictures, the table of contents and the keyword index. Qt's help
+// engine reads the same file through Qt SQL and a collection, opening both
+// several times over, which cost a tenth of the viewer's start.
 //
 // Addresses are the engine's own, qthelp://<namespace>/<folder>/<file>, so
 // bookmarks, the last topic read and the engine's links all agree.
@@ -49,6 +57,10 @@ public:
     QByteArray data(const QUrl &url) const;
     // The table of contents in file order, each entry with its depth.
     QList<ContentsEntry> contents() const;
+    // Every keyword of the index, each once, in file order.
+    QStringList keywords() const;
+    // The topics a keyword leads to, in file order.
+    QList<KeywordTopic> topicsFor(const QString &keyword) const;
 
 private:
     explicit HelpFile(sqlite3 *db);

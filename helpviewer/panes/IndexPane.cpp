@@ -6,9 +6,6 @@
 
 #include <QApplication>
 #include <QCollator>
-#include <QHelpEngine>
-#include <QHelpIndexModel>
-#include <QHelpLink>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,16 +83,9 @@ IndexPane::IndexPane(HelpDocument *document, QWidget *parent)
     connect(m_list, &QListView::activated, this, &IndexPane::openEntry);
     m_filter->installEventFilter(this);
 
-    QHelpIndexModel *index = document->engine()->indexModel();
-    // The engine reads the keywords anew whenever the document opens a file:
-    // what shows meanwhile belongs to the file before.
-    connect(index, &QHelpIndexModel::indexCreationStarted, this, [this] {
-        m_keywords.clear();
-        applyFilter();
-    });
-    connect(index, &QHelpIndexModel::indexCreated, this, &IndexPane::readKeywords);
-    if (!index->isCreatingIndex())
-        readKeywords();
+    // Each file the document opens brings its own keywords.
+    connect(document, &HelpDocument::contentsReady, this, &IndexPane::readKeywords);
+    readKeywords();
 }
 
 void IndexPane::focusFilter()
@@ -111,22 +101,9 @@ QStringList IndexPane::entries() const
 
 void IndexPane::readKeywords()
 {
-    QHelpIndexModel *index = m_document->engine()->indexModel();
-    if (index->isCreatingIndex())
-        return;
-    // Until the document opens a file, the engine may still hold the index
-    // of a file registered on an earlier run.
-    if (!m_document->isOpen()) {
-        m_keywords.clear();
-        applyFilter();
-        return;
-    }
-    // The engine's model narrows its own list in place when filtered; an
-    // empty filter gives back the whole index.
-    index->filter(QString());
     QSet<QString> seen;
     m_keywords.clear();
-    for (const QString &keyword : index->stringList()) {
+    for (const QString &keyword : m_document->keywords()) {
         if (isReaderEntry(keyword) && !seen.contains(keyword)) {
             seen.insert(keyword);
             m_keywords.append(keyword);
@@ -179,9 +156,7 @@ void IndexPane::applyFilter()
     if (shown.isEmpty() && !wanted.isEmpty())
         m_message->setText(tr("No entry contains \u201c%1\u201d.").arg(wanted));
     else if (shown.isEmpty() && m_document->isOpen())
-        m_message->setText(m_document->engine()->indexModel()->isCreatingIndex()
-                               ? tr("Reading the index\u2026")
-                               : tr("This help file has no index."));
+        m_message->setText(tr("This help file has no index."));
     m_message->setVisible(shown.isEmpty() && (m_document->isOpen() || !wanted.isEmpty()));
 }
 
@@ -197,9 +172,9 @@ void IndexPane::openEntry(const QModelIndex &index)
 QUrl IndexPane::chooseTopic(const QString &keyword)
 {
     // One topic may be listed twice for a keyword (by two declarations).
-    QList<QHelpLink> links;
+    QList<KeywordTopic> links;
     QSet<QUrl> seen;
-    for (const QHelpLink &link : m_document->engine()->documentsForKeyword(keyword)) {
+    for (const KeywordTopic &link : m_document->topicsFor(keyword)) {
         if (!seen.contains(link.url)) {
             seen.insert(link.url);
             links.append(link);
@@ -212,12 +187,12 @@ QUrl IndexPane::chooseTopic(const QString &keyword)
     if (links.size() == 1)
         return links.first().url;
 
-    // The engine gives each page's own title; the contents name the section
+    // The index gives each page's own title; the contents name the section
     // an anchor leads to.
     if (m_document->hasContents()) {
         QHash<QUrl, QString> titles;
         collectTitles(m_document->contentModel(), QModelIndex(), &titles);
-        for (QHelpLink &link : links) {
+        for (KeywordTopic &link : links) {
             const QString title = titles.value(link.url);
             if (!title.isEmpty())
                 link.title = title;

@@ -17,8 +17,7 @@ class QStringListModel;
 // list as the reader types. Entries that start with the typed text come
 // first, then those that contain it; case does not matter.
 //
-// The keywords come from the help engine's index model, which reads them in
-// the background whenever the document opens a file; the pane follows it.
+// The keywords come from the document, read anew whenever it opens a file.
 // Keywords that are only a context number are not entries for a reader.
 class IndexPane : public QWidget, public Pane
 {

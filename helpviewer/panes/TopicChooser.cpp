@@ -11,7 +11,7 @@ namespace
 
 // A topic's title as the list shows it. Two topics of one title (sections of
 // a page, or pages of the same name) are told apart by where they lead.
-QString shownTitle(const QHelpLink &link, bool ambiguous)
+QString shownTitle(const KeywordTopic &link, bool ambiguous)
 {
     QString title = link.title.trimmed();
     if (title.isEmpty())
@@ -28,7 +28,7 @@ QString shownTitle(const QHelpLink &link, bool ambiguous)
 
 } // namespace
 
-TopicChooser::TopicChooser(QWidget *parent, const QString &keyword, const QList<QHelpLink> &links)
+TopicChooser::TopicChooser(QWidget *parent, const QString &keyword, const QList<KeywordTopic> &links)
     : QDialog(parent), m_topics(new QListWidget), m_links(links)
 {
     setObjectName(QStringLiteral("topicChooser"));
@@ -46,9 +46,9 @@ TopicChooser::TopicChooser(QWidget *parent, const QString &keyword, const QList<
     m_topics->setObjectName(QStringLiteral("topicList"));
     m_topics->setAccessibleName(tr("Topics for %1").arg(keyword));
     QHash<QString, int> titles;
-    for (const QHelpLink &link : links)
+    for (const KeywordTopic &link : links)
         ++titles[link.title.trimmed()];
-    for (const QHelpLink &link : links) {
+    for (const KeywordTopic &link : links) {
         auto *item = new QListWidgetItem(shownTitle(link, titles.value(link.title.trimmed()) > 1));
         item->setToolTip(link.url.toString());
         m_topics->addItem(item);
@@ -78,7 +78,7 @@ QUrl TopicChooser::chosen() const
     return row >= 0 && row < m_links.size() ? m_links.at(row).url : QUrl();
 }
 
-QUrl TopicChooser::choose(QWidget *parent, const QString &keyword, const QList<QHelpLink> &links)
+QUrl TopicChooser::choose(QWidget *parent, const QString &keyword, const QList<KeywordTopic> &links)
 {
     if (links.isEmpty())
         return {};

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QDialog>
-#include <QHelpLink>
+#include "document/HelpFile.h"
 #include <QList>
 #include <QUrl>
 
@@ -15,12 +15,12 @@ class TopicChooser : public QDialog
 
 public:
     // The chosen topic's address; empty when the reader cancels.
-    static QUrl choose(QWidget *parent, const QString &keyword, const QList<QHelpLink> &links);
+    static QUrl choose(QWidget *parent, const QString &keyword, const QList<KeywordTopic> &links);
 
 private:
-    TopicChooser(QWidget *parent, const QString &keyword, const QList<QHelpLink> &links);
+    TopicChooser(QWidget *parent, const QString &keyword, const QList<KeywordTopic> &links);
     QUrl chosen() const;
 
     QListWidget *m_topics;
-    QList<QHelpLink> m_links;
+    QList<KeywordTopic> m_links;
 };

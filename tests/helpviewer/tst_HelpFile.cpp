@@ -9,12 +9,14 @@
 #include <QFile>
 #include <QHelpContentModel>
 #include <QHelpEngine>
+#include <QHelpIndexModel>
 #include <QHelpLink>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 class HelpFileTest : public QObject
@@ -143,6 +145,35 @@ void HelpFileTest::sameAsTheEngine()
     flatten(&model, {}, 0, &ours);
     QVERIFY(!ours.isEmpty());
     QCOMPARE(describe(ours), describe(theirs));
+
+    // The keyword index: the same keywords, each leading to the same topics
+    // with the same titles.
+    QHelpIndexModel *engineIndex = engine.indexModel();
+    engineIndex->createIndex(QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!engineIndex->isCreatingIndex(), 20000);
+    engineIndex->filter(QString());
+    QStringList engineKeywords = engineIndex->stringList();
+    engineKeywords.removeDuplicates();
+    QStringList keywords = file->keywords();
+    QVERIFY(!keywords.isEmpty());
+    QCOMPARE(QSet<QString>(keywords.begin(), keywords.end()),
+             QSet<QString>(engineKeywords.begin(), engineKeywords.end()));
+    QCOMPARE(keywords.size(), engineKeywords.size());
+    const auto asText = [](QList<QString> topics) {
+        std::sort(topics.begin(), topics.end());
+        return topics;
+    };
+    for (const QString &keyword : std::as_const(keywords)) {
+        QList<QString> mine;
+        for (const KeywordTopic &topic : file->topicsFor(keyword))
+            mine << topic.url.toString() + u' ' + topic.title;
+        QList<QString> engines;
+        for (const QHelpLink &link : engine.documentsForKeyword(keyword))
+            engines << link.url.toString() + u' ' + link.title;
+        // A keyword declared with an id and no name leads nowhere by name.
+        QVERIFY2(keyword.isEmpty() || !mine.isEmpty(), qPrintable(keyword));
+        QCOMPARE(asText(mine), asText(engines));
+    }
 }
 
 void HelpFileTest::notAHelpFile_data()

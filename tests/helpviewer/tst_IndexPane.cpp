@@ -241,7 +241,7 @@ void IndexPaneTest::chooserKeepsSameTitlesApart()
 {
     // Sections that share a page's title are told apart by where they lead;
     // a keyword with an ampersand is shown as written.
-    const QList<QHelpLink> links{{topic(QStringLiteral("b.html")), QStringLiteral("Page B")},
+    const QList<KeywordTopic> links{{topic(QStringLiteral("b.html")), QStringLiteral("Page B")},
                                  {topic(QStringLiteral("b.html#part")), QStringLiteral("Page B")},
                                  {topic(QStringLiteral("c.html")), QStringLiteral("Page C")}};
     QStringList offered;

@@ -4,6 +4,7 @@
 #include "page/HelpBrowser.h"
 #include "document/HelpDocument.h"
 #include "handover/HelpRequest.h"
+#include "panes/IndexPane.h"
 #include "panes/PaneTabs.h"
 #include "window/ViewerWindow.h"
 #include "panes/ZoomController.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHelpEngine>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QSettings>
@@ -102,7 +102,7 @@ private Q_SLOTS:
     void pictureFromTheHelpFileIsDrawn();
     void sameNamespaceAtAnotherPath();
     void rebuiltFileAtTheSamePath();
-    void damagedCollectionIsReplaced();
+    void leftoverCollectionIsLeftAlone();
 
     void shortcuts_data();
     void shortcuts();
@@ -372,7 +372,7 @@ void HelpViewerTest::rebuiltFileAtTheSamePath()
     QVERIFY(countPixels(m_window->browser(), kRed) > 0);
 }
 
-void HelpViewerTest::damagedCollectionIsReplaced()
+void HelpViewerTest::leftoverCollectionIsLeftAlone()
 {
     cleanup();
     QVERIFY(QDir().mkpath(QFileInfo(collectionFile()).absolutePath()));
@@ -389,9 +389,12 @@ void HelpViewerTest::damagedCollectionIsReplaced()
     QVERIFY(collection.open(QIODevice::ReadOnly));
     QCOMPARE(collection.readAll(), damaged);
     collection.close();
-    // ...and the keyword index, which does, gets a fresh one.
-    QCOMPARE(m_document->engine()->registeredDocumentations(),
-             QStringList{QStringLiteral("hexlore.test.sample")});
+    // ...and neither does the keyword index, read from the file itself.
+    auto *index = qobject_cast<IndexPane *>(m_window->paneTabs()->pane(QStringLiteral("index")));
+    QVERIFY(index);
+    QVERIFY(!index->entries().isEmpty());
+    QVERIFY(collection.open(QIODevice::ReadOnly));
+    QCOMPARE(collection.readAll(), damaged);
 }
 
 void HelpViewerTest::shortcuts_data()
