@@ -145,6 +145,17 @@ int Release::run(const QStringList &arguments, QTextStream &out, QTextStream &er
                                        .arg(issueFile)
                                        .arg(delivery::kFirstPageContext));
 
+    if (message) {
+        const auto hasTopic = delivery::hasContextNumber(issueFile, *message, &error);
+        if (!hasTopic)
+            return fail(IssueMismatch, error);
+        if (!*hasTopic)
+            return fail(IssueMismatch, QStringLiteral("%1 has no topic with the context number %2 "
+                                                      "given as --message")
+                                           .arg(issueFile)
+                                           .arg(*message));
+    }
+
     // The site, one release at a time.
     Site site(parser.value(siteOption));
     if (!QDir().mkpath(site.folder()))

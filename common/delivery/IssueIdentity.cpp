@@ -40,7 +40,65 @@ int issueNumber(const QString &text)
     return decimal.match(text.trimmed()).hasMatch() ? text.trimmed().toInt() : 0;
 }
 
+QString notHelpFile(const QString &path)
+{
+    return QStringLiteral("%1 is not a newsletter file (not a compiled help file).").arg(path);
+}
+
+// Opens the file read-only with its schema distrusted; null + error on failure.
+Db openHelpFile(const QString &helpFilePath, QString *error)
+{
+    if (!QFileInfo(helpFilePath).isFile()) {
+        if (error)
+            *error = QStringLiteral("%1 does not exist or is not a file.").arg(helpFilePath);
+        return nullptr;
+    }
+    sqlite3 *raw = nullptr;
+    const int opened = sqlite3_open_v2(helpFilePath.toUtf8().constData(), &raw,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    Db db(raw);
+    if (opened != SQLITE_OK) {
+        if (error)
+            *error = QStringLiteral("Cannot open %1: %2.")
+                         .arg(helpFilePath, QString::fromUtf8(sqlite3_errmsg(raw)));
+        return nullptr;
+    }
+    // The file came from elsewhere: no views or triggers of its own may call
+    // functions, and no write can happen even by mistake.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_exec(db.get(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+    return db;
+}
+
+// 1: the file has a keyword with this id; 0: not; -1: not a help file.
+int hasKeywordId(sqlite3 *db, int context)
+{
+    const Statement s = prepare(db, "SELECT 1 FROM IndexTable WHERE Identifier = ?1 LIMIT 1");
+    if (!s)
+        return -1;
+    sqlite3_bind_text(s.get(), 1, QByteArray::number(context).constData(), -1, SQLITE_TRANSIENT);
+    const int step = sqlite3_step(s.get());
+    if (step != SQLITE_ROW && step != SQLITE_DONE)
+        return -1;
+    return step == SQLITE_ROW ? 1 : 0;
+}
+
 } // namespace
+
+std::optional<bool> hasContextNumber(const QString &helpFilePath, int context, QString *error)
+{
+    const Db db = openHelpFile(helpFilePath, error);
+    if (!db)
+        return std::nullopt;
+    const int has = hasKeywordId(db.get(), context);
+    if (has < 0) {
+        if (error)
+            *error = notHelpFile(helpFilePath);
+        return std::nullopt;
+    }
+    return has == 1;
+}
 
 std::optional<IssueIdentity> readIssueIdentity(const QString &helpFilePath, QString *error)
 {
@@ -49,24 +107,11 @@ std::optional<IssueIdentity> readIssueIdentity(const QString &helpFilePath, QStr
             *error = why;
         return std::nullopt;
     };
-    if (!QFileInfo(helpFilePath).isFile())
-        return failWith(QStringLiteral("%1 does not exist or is not a file.").arg(helpFilePath));
+    const Db db = openHelpFile(helpFilePath, error);
+    if (!db)
+        return std::nullopt;
 
-    sqlite3 *raw = nullptr;
-    const int opened = sqlite3_open_v2(helpFilePath.toUtf8().constData(), &raw,
-                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    Db db(raw);
-    if (opened != SQLITE_OK)
-        return failWith(QStringLiteral("Cannot open %1: %2.")
-                            .arg(helpFilePath, QString::fromUtf8(sqlite3_errmsg(raw))));
-    // The file came from elsewhere: no views or triggers of its own may call
-    // functions, and no write can happen even by mistake.
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_exec(db.get(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
-
-    const QString notHelp = QStringLiteral("%1 is not a newsletter file (not a compiled help file).")
-                                .arg(helpFilePath);
+    const QString notHelp = notHelpFile(helpFilePath);
     IssueIdentity identity;
     {
         const Statement s = prepare(db.get(), "SELECT Name FROM NamespaceTable ORDER BY Id LIMIT 1");
@@ -91,18 +136,10 @@ std::optional<IssueIdentity> readIssueIdentity(const QString &helpFilePath, QStr
         return failWith(QStringLiteral("%1 does not say which issue it holds (no volume and number "
                                        "in its metadata).")
                             .arg(helpFilePath));
-    {
-        const Statement s =
-            prepare(db.get(), "SELECT 1 FROM IndexTable WHERE Identifier = ?1 LIMIT 1");
-        if (!s)
-            return failWith(notHelp);
-        sqlite3_bind_text(s.get(), 1, QByteArray::number(kFirstPageContext).constData(), -1,
-                          SQLITE_TRANSIENT);
-        const int step = sqlite3_step(s.get());
-        if (step != SQLITE_ROW && step != SQLITE_DONE)
-            return failWith(notHelp);
-        identity.hasFirstPage = step == SQLITE_ROW;
-    }
+    const int firstPage = hasKeywordId(db.get(), kFirstPageContext);
+    if (firstPage < 0)
+        return failWith(notHelp);
+    identity.hasFirstPage = firstPage == 1;
     return identity;
 }
 

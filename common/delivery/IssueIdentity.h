@@ -28,4 +28,9 @@ struct IssueIdentity {
 // not say which issue it is.
 std::optional<IssueIdentity> readIssueIdentity(const QString &helpFilePath, QString *error);
 
+// Whether the help file has a topic with this context number (a keyword id),
+// read the same way; nullopt + error when the file cannot be read as a help
+// file. Used to check a message topic named for the feed.
+std::optional<bool> hasContextNumber(const QString &helpFilePath, int context, QString *error);
+
 } // namespace hexlore::delivery

@@ -77,6 +77,9 @@ void TestIssueIdentity::sampleNewsletter()
     QCOMPARE(identity->volume, 7);
     QCOMPARE(identity->number, 3);
     QVERIFY(identity->hasFirstPage);
+    // The sample's message topic, and a number no keyword has.
+    QCOMPARE(hasContextNumber(path, 1200, &error), std::optional<bool>(true));
+    QCOMPARE(hasContextNumber(path, 4242, &error), std::optional<bool>(false));
 
     QCOMPARE(fileHash(path), before);
     QCOMPARE(QFileInfo(path).lastModified(), modified);
@@ -152,6 +155,8 @@ void TestIssueIdentity::notAHelpFile()
     }
     QString error;
     QVERIFY(!readIssueIdentity(path, &error));
+    QVERIFY2(error.contains(expectedError), qPrintable(error));
+    QVERIFY(!hasContextNumber(path, 1107, &error));
     QVERIFY2(error.contains(expectedError), qPrintable(error));
 
     // An empty database (SQLite's view of an empty file) has none of the tables.

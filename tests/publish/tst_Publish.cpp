@@ -413,6 +413,9 @@ void TestPublish::releaseRefuses_data()
     QTest::newRow("file holds another issue")
         << QStringList{"--volume", "7", "--number", "5", "ISSUE4"} << int(IssueMismatch)
         << "holds Volume 7, Number 4, not Volume 7, Number 5";
+    QTest::newRow("message topic not in the issue")
+        << QStringList{"--volume", "7", "--number", "4", "--message", "1300", "ISSUE4"}
+        << int(IssueMismatch) << "no topic with the context number 1300";
     QTest::newRow("file is not a newsletter")
         << QStringList{"--volume", "7", "--number", "4", "TEXT"} << int(IssueMismatch)
         << "not a newsletter file";
