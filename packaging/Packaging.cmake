@@ -8,7 +8,12 @@
 # Desktop entry, AppStream metadata and icons go where desktops and software
 # centres look for them.
 
+# Two Debian packages from one install: the reader's (component "reader",
+# package hexlore) and the editors' kit (component "publish", package
+# hexlore-publish). Everything not marked otherwise belongs to the reader's.
+
 include(GNUInstallDirs)
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME reader)
 
 set(HEXLORE_APP_ID "com.brindlecote.Hexlore")
 # Debian keeps a program's private executables in /usr/lib/<package>; no
@@ -34,6 +39,13 @@ set_target_properties(hexlore-mailer hexlore-mail-messages PROPERTIES INSTALL_RP
 install(TARGETS hexlore-mailer hexlore-mail-messages
         RUNTIME DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}"
         LIBRARY DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}")
+# The issue download program (issuegrab.exe), private too: the launcher starts
+# it by path.
+if(TARGET hexlore-issuegrab)
+  set_target_properties(hexlore-issuegrab PROPERTIES INSTALL_RPATH "")
+  install(TARGETS hexlore-issuegrab
+          RUNTIME DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}")
+endif()
 
 # The symlink is made once in the build tree and installed as a file:
 # file(INSTALL) copies links as links, and this way it is listed in
@@ -86,13 +98,35 @@ install(FILES "${_hexlore_gz_dir}/hexlore.1.gz" DESTINATION "${CMAKE_INSTALL_MAN
 install(FILES "${_hexlore_pkg_dir}/copyright" "${_hexlore_gz_dir}/changelog.gz"
         DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
+# --- The publisher's kit ----------------------------------------------------
+# A command for the editors, so on PATH; its own man page and documents.
+if(TARGET hexlore-publish)
+  set_target_properties(hexlore-publish PROPERTIES INSTALL_RPATH "")
+  install(TARGETS hexlore-publish RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT publish)
+  set(_hexlore_publish_man "${_hexlore_gz_dir}/hexlore-publish.1.gz")
+  add_custom_command(
+    OUTPUT "${_hexlore_publish_man}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${_hexlore_pkg_dir}/hexlore-publish.1" "${_hexlore_gz_dir}/hexlore-publish.1"
+    COMMAND gzip -9nf "${_hexlore_gz_dir}/hexlore-publish.1"
+    DEPENDS "${_hexlore_pkg_dir}/hexlore-publish.1"
+    COMMENT "Compressing hexlore-publish.1"
+    VERBATIM)
+  add_custom_target(hexlore-publish-docs ALL DEPENDS "${_hexlore_publish_man}")
+  install(FILES "${_hexlore_publish_man}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1"
+          COMPONENT publish)
+  install(FILES "${_hexlore_pkg_dir}/copyright" "${_hexlore_gz_dir}/changelog.gz"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/hexlore-publish" COMPONENT publish)
+endif()
+
 # --- Debian package -------------------------------------------------------
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "hexlore")
 set(CPACK_PACKAGE_VENDOR "Brindlecote")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "launcher for the Hexlore programmers' newsletter")
+# Each package's description below starts with its own synopsis line. Left
+# defined but empty, as CPackDeb would otherwise put this one in front of both.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 set(CPACK_PACKAGE_CONTACT "Brindlecote <hexlore@brindlecote.example>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://www.brindlecote.example/hexlore")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
@@ -100,18 +134,37 @@ set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/package")
 # RelWithDebInfo binaries carry their debug information; users don't need it.
 set(CPACK_STRIP_FILES ON)
 
-set(CPACK_DEBIAN_PACKAGE_NAME "hexlore")
+# One package per install component.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL reader)
+if(TARGET hexlore-publish)
+  list(APPEND CPACK_COMPONENTS_ALL publish)
+endif()
+set(CPACK_DEBIAN_PACKAGE_SOURCE "hexlore")
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
-set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-# The summary above is the synopsis line; this is the extended description.
-set(CPACK_PACKAGE_DESCRIPTION
-    "Hexlore is a newsletter for programmers, published by Brindlecote as a help
-document. This package holds its launcher, the help viewer hexlore-help and
-a sample issue. The launcher opens the newsletter at the newest message or
-issue, opens the subscription and book order forms, and keeps the reader's
-contact details in a User Information form that can be printed or copied as
-a text block.")
+
+set(CPACK_DEBIAN_READER_PACKAGE_NAME "hexlore")
+set(CPACK_DEBIAN_READER_PACKAGE_SECTION "misc")
+# The first line is the synopsis; the rest the extended description.
+set(CPACK_DEBIAN_READER_DESCRIPTION
+    "launcher for the Hexlore programmers' newsletter
+Hexlore is a newsletter for programmers, published by Brindlecote as a help
+document. This package holds its launcher, the help viewer hexlore-help, the
+issue download program and a sample issue. The launcher opens the newsletter
+at the newest message or issue, opens the subscription and book order forms,
+and keeps the reader's contact details in a User Information form that can
+be printed or copied as a text block.")
+
+set(CPACK_DEBIAN_PUBLISH_PACKAGE_NAME "hexlore-publish")
+set(CPACK_DEBIAN_PUBLISH_PACKAGE_SECTION "text")
+set(CPACK_DEBIAN_PUBLISH_DESCRIPTION
+    "publisher's kit for the Hexlore programmers' newsletter
+hexlore-publish is the tool of the Hexlore newsletter's editors: it makes
+the publisher's signing key, builds an issue from its help project with the
+checks the newsletter needs, and releases it into a static web site with an
+RSS feed signed in minisign's format, from which readers' download program
+fetches new issues.")
 # CPack's own dependency scan would also add postinst and postrm scripts that
 # run ldconfig, for the private viewer module; DebianBinaries.cmake runs
 # dpkg-shlibdeps instead (and strips what Debian's tools strip).
@@ -121,10 +174,14 @@ set(CPACK_HEXLORE_OBJCOPY "${CMAKE_OBJCOPY}")
 # Loaded as plugins, so dpkg-shlibdeps cannot see them: the help engine opens
 # the newsletter through Qt's SQLite driver. The X11 platform plugin ships in
 # libqt6gui6 on Debian 12, which shlibdeps already finds.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
+set(CPACK_DEBIAN_READER_PACKAGE_DEPENDS "libqt6sql6-sqlite")
 # The mail program hands its messages to the reader's mail program through xdg-email.
-string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", xdg-utils")
+string(APPEND CPACK_DEBIAN_READER_PACKAGE_DEPENDS ", xdg-utils")
 # Native windows under a Wayland compositor; without it Qt falls back to XWayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+set(CPACK_DEBIAN_READER_PACKAGE_RECOMMENDS "qt6-wayland")
+# The kit compiles issues with qhelpgenerator, which it starts by path; minisign
+# checks a signed feed by hand.
+set(CPACK_DEBIAN_PUBLISH_PACKAGE_DEPENDS "qt6-documentation-tools")
+set(CPACK_DEBIAN_PUBLISH_PACKAGE_SUGGESTS "minisign")
 
 include(CPack)

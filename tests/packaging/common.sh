@@ -13,11 +13,12 @@ step() {
     echo "== [${SECONDS}s] $*"
 }
 
-# package_file PACKAGE_DIR: the one .deb that make_package.sh left there.
+# package_file PACKAGE_DIR NAME: the .deb of package NAME (hexlore, the
+# reader's; hexlore-publish, the editors' kit) that make_package.sh left there.
 package_file() {
-    local debs=("$1"/*.deb)
+    local debs=("$1/$2"_*.deb)
     if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-        fail "$1 holds no single .deb (made by make_package.sh): $(ls "$1" 2>&1)"
+        fail "$1 holds no single .deb of $2 (made by make_package.sh): $(ls "$1" 2>&1)"
     fi
     echo "${debs[0]}"
 }

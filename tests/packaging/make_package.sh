@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a finished build, once for all the packaging
-# tests that look at it: into PACKAGE_DIR, emptied first.
+# Builds the Debian packages (the reader's hexlore and the editors'
+# hexlore-publish) from a finished build, once for all the packaging tests that
+# look at them: into PACKAGE_DIR, emptied first.
 # Usage: make_package.sh BUILD_DIR PACKAGE_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,7 +16,7 @@ command -v cpack >/dev/null ||
 rm -rf "$package_dir"
 mkdir -p "$package_dir"
 
-step "cpack builds the package"
+step "cpack builds the packages"
 # -B keeps CPack's staging and output out of the build tree. With the
 # Makefile generator CPack first runs a serial `make preinstall`, i.e. an
 # up-to-date check of every target (minutes on a busy machine) although ctest
@@ -24,5 +25,6 @@ step "cpack builds the package"
 cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$package_dir" \
       -D CPACK_CMAKE_GENERATOR=Ninja >"$package_dir/cpack.log" 2>&1 ||
     fail "cpack failed: $(cat "$package_dir/cpack.log")"
-package_file "$package_dir" >/dev/null
+package_file "$package_dir" hexlore >/dev/null
+package_file "$package_dir" hexlore-publish >/dev/null
 echo "PASS"

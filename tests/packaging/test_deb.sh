@@ -129,7 +129,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-deb=$(package_file "$package_dir")
+deb=$(package_file "$package_dir" hexlore)
 
 step "package control data"
 field() { dpkg-deb -f "$deb" "$1"; }
