@@ -20,9 +20,12 @@ declare -A max_len=(
   [fuzz_userinfo_block]=4096
   [fuzz_settings]=4096
   [fuzz_help_forward]=512
+  [fuzz_feed]=8192
+  [fuzz_minisig]=2048
 )
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_startup fuzz_conversions fuzz_userinfo_block fuzz_settings fuzz_help_forward)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_startup fuzz_conversions fuzz_userinfo_block fuzz_settings fuzz_help_forward fuzz_feed
+                                   fuzz_minisig)
 
 cmake -S fuzz -B "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" -j2 --target "${targets[@]}"
