@@ -63,6 +63,19 @@ install(FILES "${_hexlore_link}" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 install(FILES "${_hexlore_pkg_dir}/${HEXLORE_APP_ID}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+# The viewer's own entry, hidden from menus: desktops and compositors match
+# its windows to it (app id on Wayland, window class on X11) for its name
+# and the Hexlore icon. Written at install time, when the prefix it names
+# the viewer under is known.
+install(CODE "
+  file(READ \"${_hexlore_pkg_dir}/${HEXLORE_APP_ID}.Help.desktop.in\" entry)
+  string(REPLACE \"@HEXLORE_HELP_EXEC@\"
+         \"\${CMAKE_INSTALL_PREFIX}/${HEXLORE_INSTALL_PRIVATEDIR}/hexlore-help\" entry \"\${entry}\")
+  set(target \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
+  file(MAKE_DIRECTORY \"\${target}\")
+  file(WRITE \"\${target}/${HEXLORE_APP_ID}.Help.desktop\" \"\${entry}\")
+  message(STATUS \"Installing: \${target}/${HEXLORE_APP_ID}.Help.desktop\")
+")
 install(FILES "${_hexlore_pkg_dir}/${HEXLORE_APP_ID}.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 # Icons are named after the application id, as the desktop entry's Icon key.

@@ -33,6 +33,7 @@ usr/lib/hexlore/libhexlore-help-viewer.so
 usr/lib/hexlore/libhexlore-mail-messages.so
 usr/lib/hexlore/zozediza-32.exe
 usr/share/applications/$APP_ID.desktop
+usr/share/applications/$APP_ID.Help.desktop
 usr/share/doc/hexlore/changelog.gz
 usr/share/doc/hexlore/copyright
 usr/share/doc/hexlore-publish/changelog.gz
