@@ -538,4 +538,4 @@ void TestPublish::releaseIntoReadOnlySite()
 }
 
 HEXLORE_TEST_GUILESS_MAIN(TestPublish)
-#include "tst_Publish.moc"
+#include "tst_Kit.moc"
