@@ -3,6 +3,7 @@ zoom, the last topic read, the window's place, and pages that stay readable
 on a dark desktop."""
 
 import os
+import re
 import unittest
 
 import harness
@@ -190,6 +191,27 @@ class ViewerToolsTest(ViewerTestCase):
         weak = [(b["top"], round(b["best"], 2)) for b in lines if b["best"] < 4.5]
         self.assertEqual(weak, [], "lines below 4.5:1 against the sheet %r" % (sheet,))
 
+
+    def test_window_shows_the_hexlore_icon_and_names_its_desktop_entry(self):
+        viewer = self.start_viewer(*self.topic(1107))
+        win = self.viewer_window(viewer)
+        self.wait_title(win, title_of(1107))
+        # The Hexlore icon at both of its sizes, for title bars and task bars.
+        icon = harness.run(["xprop", "-id", str(win), "_NET_WM_ICON"]).stdout
+        sizes = set(re.findall(r"Icon \((\d+) x (\d+)\)", icon))
+        self.assertEqual(sizes, {("32", "32"), ("64", "64")}, icon[:200])
+        # The viewer's installed entry matches its window class, and shows
+        # the same icon as the launcher's.
+        entries = os.path.join(harness.SOURCE_DIR, "packaging")
+        with open(os.path.join(entries, "com.brindlecote.Hexlore.Help.desktop.in")) as f:
+            viewer_entry = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+        with open(os.path.join(entries, "com.brindlecote.Hexlore.desktop")) as f:
+            launcher_entry = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+        self.assertEqual(harness.window_class(win)[0], viewer_entry["StartupWMClass"])
+        self.assertEqual(viewer_entry["Icon"], launcher_entry["Icon"])
+        self.assertEqual(viewer_entry["NoDisplay"], "true")
+        harness.screenshot(win, "viewer-title-bar-icon")
+        self.close_viewer(viewer, win)
 
 if __name__ == "__main__":
     unittest.main()
