@@ -392,7 +392,7 @@ class LauncherKeyboardTest(KeyboardCase):
         viewer = self.wait_toplevel(VIEWER_TOPIC_1107)
         self.addCleanup(self.kill_pid, viewer[0])
         self.assertNotEqual(viewer[0], process.pid)
-        self.assertEqual(viewer[2], "hexlore-help")
+        self.assertEqual(viewer[2], APP_IDS["hexlore-help"])
         self.assertEqual(self.wait_gone(process), 0)
         self.assert_quiet(process, "the launcher")
 
