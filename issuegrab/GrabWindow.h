@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Failure.h"
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace hexlore::issuegrab {
+
+// The program's one small window. It shows what the run is doing and how it
+// ended, and offers what the reader can do next; it knows nothing of the
+// network. Controls carry object and accessible names, so tests and screen
+// readers find them.
+class GrabWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit GrabWindow(QWidget *parent = nullptr);
+
+    void showChecking();
+    void showFound(int volume, int number, qint64 bytes);
+    void showProgress(qint64 received, qint64 total, double bytesPerSecond);
+    void showInstalled(int volume, int number);
+    void showLatest(int volume, int number);
+    void showFailure(const Failure &failure);
+    // A message under the outcome (the viewer could not be started, say).
+    void showNote(const QString &text);
+    // Brings the window to the front (a second start asked for it).
+    void bringToFront();
+
+Q_SIGNALS:
+    void cancelRequested();
+    void readRequested();
+    void closeRequested();
+
+    // Escape and the close box: Cancel while working, Close after.
+    void reject() override;
+
+private:
+    void setStatus(const QString &text);
+    void showEnd(bool canRead);
+
+    QLabel *m_lblStatus;
+    QProgressBar *m_barProgress;
+    QLabel *m_lblProgress;
+    QLabel *m_lblNote;
+    QPushButton *m_cmdCancel;
+    QPushButton *m_cmdRead;
+    QPushButton *m_cmdClose;
+    bool m_working = true;
+};
+
+} // namespace hexlore::issuegrab
