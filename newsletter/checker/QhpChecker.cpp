@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <utility>
+
 namespace {
 
 // The page part of a reference: "page.html#anchor" names "page.html".
@@ -23,6 +25,9 @@ bool QhpChecker::check(const QString &projectPath)
     m_files.clear();
     m_idLines.clear();
     m_references.clear();
+    m_volume = 0;
+    m_number = 0;
+    m_issueFieldBad = false;
 
     QFile file(projectPath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -52,6 +57,9 @@ bool QhpChecker::check(const QString &projectPath)
             if (attrs.hasAttribute(QLatin1StringView("id")))
                 checkKeyword(attrs.value(QLatin1StringView("id")).toString(), attrs.value(QLatin1StringView("ref")).toString(),
                          attrs.value(QLatin1StringView("name")).toString(), line);
+        } else if (xml.name() == u"metaData") {
+            readIssueField(attrs.value(QLatin1StringView("name")).toString(),
+                           attrs.value(QLatin1StringView("value")).toString(), line);
         } else if (xml.name() == u"section") {
             const QString ref = attrs.value(QLatin1StringView("ref")).toString();
             m_references.append({pageOf(ref), line,
@@ -63,6 +71,8 @@ bool QhpChecker::check(const QString &projectPath)
         report(xml.lineNumber(), QStringLiteral("not a readable project: %1").arg(xml.errorString()));
 
     checkReferences(QFileInfo(projectPath).absolutePath());
+    if (m_requireIssue && !xml.hasError())
+        checkIssue();
     return m_problems.isEmpty();
 }
 
@@ -100,6 +110,38 @@ void QhpChecker::checkReferences(const QString &projectDir)
             report(r.line, QStringLiteral("%1 points at \"%2\", which does not exist")
                                    .arg(r.what, r.page));
         }
+    }
+}
+
+void QhpChecker::readIssueField(const QString &name, const QString &value, qint64 line)
+{
+    if (name != u"volume" && name != u"number")
+        return;
+    // Canonical decimal from 1: the feed and the download program compare
+    // these as numbers, and "07" or "7a" would be a typing mistake.
+    static const QRegularExpression decimal(QStringLiteral("^[1-9][0-9]{0,8}$"));
+    int &field = name == u"volume" ? m_volume : m_number;
+    if (field != 0) {
+        report(line, QStringLiteral("the %1 is given twice").arg(name));
+        m_issueFieldBad = true;
+    } else if (!decimal.match(value).hasMatch()) {
+        report(line, QStringLiteral("the %1 \"%2\" is not a number from 1 to 999999999")
+                         .arg(name, value));
+        m_issueFieldBad = true;
+    } else {
+        field = value.toInt();
+    }
+}
+
+void QhpChecker::checkIssue()
+{
+    if (m_issueFieldBad)
+        return; // already reported where it stands
+    for (const auto &[name, value] : {std::pair{"volume", m_volume}, std::pair{"number", m_number}}) {
+        if (value == 0)
+            report(0, QStringLiteral("the project does not say which issue it is: add "
+                                     "<metaData name=\"%1\" value=\"...\"/>")
+                          .arg(QLatin1String(name)));
     }
 }
 
