@@ -16,11 +16,6 @@ namespace hexlore::issuegrab {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Download", text);
-}
-
 constexpr qint64 kReadChunk = 1 << 20;
 
 } // namespace

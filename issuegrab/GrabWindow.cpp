@@ -2,7 +2,6 @@
 
 #include "IssueText.h"
 
-#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -13,10 +12,12 @@ namespace hexlore::issuegrab {
 
 namespace {
 
-template <typename W> W *named(W *widget, const char *objectName, const QString &accessibleName)
+template <typename W> W *named(W *widget, const char *objectName, const QString &description)
 {
     widget->setObjectName(QLatin1String(objectName));
-    widget->setAccessibleName(accessibleName);
+    // A label's accessible name stays its text, which a screen reader reads
+    // out and announces when it changes; the description says what it is.
+    widget->setAccessibleDescription(description);
     return widget;
 }
 
@@ -29,13 +30,15 @@ GrabWindow::GrabWindow(QWidget *parent)
     , m_barProgress(named(new QProgressBar(this), "barProgress", tr("Download progress")))
     , m_lblProgress(named(new QLabel(this), "lblProgress", tr("Bytes, rate and time left")))
     , m_lblNote(named(new QLabel(this), "lblNote", tr("Note")))
-    , m_cmdCancel(named(new QPushButton(tr("Cancel"), this), "cmdCancel", tr("Cancel")))
-    , m_cmdRead(named(new QPushButton(tr("Read It Now"), this), "cmdRead", tr("Read It Now")))
-    , m_cmdClose(named(new QPushButton(tr("Close"), this), "cmdClose", tr("Close")))
+    , m_cmdCancel(named(new QPushButton(tr("Cancel"), this), "cmdCancel",
+                             tr("Stops the download; the next start goes on from there")))
+    , m_cmdRead(named(new QPushButton(tr("Read It Now"), this), "cmdRead",
+                           tr("Opens the new issue's first page")))
+    , m_cmdClose(named(new QPushButton(tr("Close"), this), "cmdClose", tr("Ends the program")))
 {
     setWindowTitle(tr("Download New Issue"));
     setObjectName(QStringLiteral("frmIssueGrab"));
-    setAccessibleName(tr("Download New Issue"));
+    m_barProgress->setAccessibleName(tr("Download progress"));
 
     // Long failure texts wrap within a width that reads well at any scale;
     // the layout, not fixed pixels, sizes the window.
@@ -68,9 +71,6 @@ GrabWindow::GrabWindow(QWidget *parent)
 void GrabWindow::setStatus(const QString &text)
 {
     m_lblStatus->setText(text);
-    // Screen readers hear the change, not only the next focus.
-    QAccessibleEvent event(m_lblStatus, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
 }
 
 void GrabWindow::showChecking()

@@ -31,14 +31,14 @@ public:
     void showNote(const QString &text);
     // Brings the window to the front (a second start asked for it).
     void bringToFront();
+    // Escape and the close box: Cancel while working, Close after.
+    void reject() override;
 
 Q_SIGNALS:
     void cancelRequested();
     void readRequested();
     void closeRequested();
 
-    // Escape and the close box: Cancel while working, Close after.
-    void reject() override;
 
 private:
     void setStatus(const QString &text);

@@ -26,11 +26,6 @@ constexpr qint64 kFeedCap = 4 << 20;
 constexpr qint64 kSignatureCap = 64 << 10;
 constexpr qint64 kIssueCap = qint64(512) << 20;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Grabber", text);
-}
-
 QUrl signatureUrl(const QUrl &feed)
 {
     QUrl url = feed;
