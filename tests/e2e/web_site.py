@@ -210,8 +210,14 @@ class WebServer:
                     entries.append(tuple(parts))
         return entries
 
+    def wait_requests_for(self, path, count, timeout=30):
+        """requests_for(path) once it lists count requests: lighttpd writes
+        its log in batches, a moment after it answers."""
+        return harness.wait_until(lambda: (lambda r: r if len(r) >= count else None)(
+            self.requests_for(path)), timeout, 0.2, "%d requests for %s in the log" % (count, path))
+
     def requests_for(self, path):
-        """(status, range header) of every GET of path."""
+        """(status, range header) of every GET of path logged so far."""
         return [(status, rng) for line, status, _, rng in self.access_log()
                 if line.split(" ")[1:2] == ["/" + path.lstrip("/")]]
 
