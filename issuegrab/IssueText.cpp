@@ -55,7 +55,9 @@ QString SizeText(qint64 bytes)
     // 999,500 bytes and more would round to "1000 KB".
     if (bytes < 999'500)
         return tr("%1 KB").arg(std::max<qint64>(1, (bytes + 500) / 1000));
-    return tr("%1 MB").arg(double(bytes) / 1e6, 0, 'f', 1);
+    if (bytes < 999'950'000)
+        return tr("%1 MB").arg(double(bytes) / 1e6, 0, 'f', 1);
+    return tr("%1 GB").arg(double(bytes) / 1e9, 0, 'f', 1);
 }
 
 QString ProgressText(qint64 received, qint64 total, double bytesPerSecond)

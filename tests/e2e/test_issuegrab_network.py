@@ -69,7 +69,7 @@ class NetworkFailureTest(IssuegrabCase):
             ("no such feed", missing, ig.EXIT_HTTP,
              ".*127\\.0\\.0\\.1:%d answered \u201c404 Not Found\u201d.*" % missing.port),
             ("ten gigabytes announced", giant, ig.EXIT_HTTP,
-             ".*127\\.0\\.0\\.1:%d offers 10000\\.0 MB for Volume 7, Number 4, more than.*"
+             ".*127\\.0\\.0\\.1:%d offers 10\\.0 GB for Volume 7, Number 4, more than.*"
              % giant.port),
         ]
         for name, server, status, text in cases:

@@ -39,6 +39,7 @@ void IssueTextTest::sizes_data()
     QTest::newRow("just under a megabyte") << qint64(999'999) << "1.0 MB";
     QTest::newRow("megabytes, one decimal") << qint64(2'349'999) << "2.3 MB";
     QTest::newRow("large") << qint64(52'428'800) << "52.4 MB";
+    QTest::newRow("gigabytes") << qint64(10'000'000'000) << "10.0 GB";
 }
 
 void IssueTextTest::sizes()
