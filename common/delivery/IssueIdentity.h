@@ -14,6 +14,8 @@
 namespace hexlore::delivery {
 
 inline constexpr int kFirstPageContext = 1107;
+// The help namespace every Hexlore newsletter file has.
+inline constexpr char kNewsletterNamespace[] = "com.brindlecote.hexlore.newsletter";
 
 struct IssueIdentity {
     QString helpNamespace;

@@ -143,6 +143,10 @@ void QhpChecker::checkIssue()
                                      "<metaData name=\"%1\" value=\"...\"/>")
                           .arg(QLatin1String(name)));
     }
+    // Every issue opens at its first page; the launcher asks for it by number.
+    if (!m_idLines.contains(1107))
+        report(0, QStringLiteral("the project has no keyword with id 1107, the new issue's "
+                                 "first page"));
 }
 
 void QhpChecker::report(qint64 line, const QString &message)

@@ -15,7 +15,8 @@
 // <metaData name="volume" value="7"/> and <metaData name="number" value="3"/>
 // (qhelpgenerator keeps both in the compiled file, where every program reads
 // them). With requireIssue set, a project without them, or with values that are
-// not numbers from 1, is refused; help files that are no newsletter issue (the
+// not numbers from 1, or without the issue's first page (keyword id 1107), is
+// refused; help files that are no newsletter issue (the
 // tests' fixtures) leave it off.
 class QhpChecker
 {
