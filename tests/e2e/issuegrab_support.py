@@ -200,7 +200,11 @@ class IssuegrabCase(HexloreTestCase):
     def site_issue_files(self):
         """The issue files the kit put into the site."""
         return [os.path.join(self.site, n) for n in sorted(os.listdir(self.site))
-                if not n.startswith(("feed.xml", "."))]
+                if n.endswith(".bch")]
+
+    def clear_site(self):
+        shutil.rmtree(self.site)
+        os.makedirs(self.site)
 
     def use_feed(self, url, key="publisher"):
         """[Download] Feed and PublicKey in the reader's settings."""

@@ -81,8 +81,7 @@ class LatestTest(IssuegrabCase):
         ]
         for name, installed, released, shown in cases:
             with self.subTest(name):
-                for entry in os.listdir(self.site):
-                    os.unlink(os.path.join(self.site, entry))
+                self.clear_site()
                 if installed:
                     os.makedirs(self.data, exist_ok=True)
                     with open(self.shared.issue(*installed), "rb") as f, \
@@ -136,8 +135,7 @@ class NotSignedTest(IssuegrabCase):
                  ("tampered issue", tampered_issue), ("truncated issue", truncated_issue)]
         for name, spoil in cases:
             with self.subTest(name):
-                for entry in os.listdir(self.site):
-                    os.unlink(os.path.join(self.site, entry))
+                self.clear_site()
                 self.release(7, 4, date="2026-12-01")
                 self.server = self.serve()
                 self.use_feed(self.server.url("feed.xml"))

@@ -47,7 +47,7 @@ class NetworkFailureTest(IssuegrabCase):
                 self.check_failure(url, status, re.compile(text, re.S), name.replace(" ", "-"))
 
     def test_server_answers_that_are_refused(self):
-        [issue] = [os.path.basename(p) for p in (self.release(7, 4),)]
+        self.release(7, 4)
         [issue_name] = [os.path.basename(p) for p in self.site_issue_files()]
         plain = self.serve(certificate=None)
         redirecting = self.serve(extra_config='url.redirect = ("^/(.*\\.bch)$" => "%s$1")'
@@ -57,7 +57,7 @@ class NetworkFailureTest(IssuegrabCase):
         os.makedirs(giant_site)
         for name in os.listdir(self.site):
             if name != issue_name:
-                os.link(os.path.join(self.site, name), os.path.join(giant_site, name))
+                os.symlink(os.path.join(self.site, name), os.path.join(giant_site, name))
         # Ten gigabytes that take no room: lighttpd announces them all.
         with open(os.path.join(giant_site, issue_name), "wb") as f:
             f.truncate(10 * 1000 ** 3)
