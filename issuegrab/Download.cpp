@@ -53,7 +53,7 @@ void Download::cancel()
 {
     m_done = true;
     if (m_reply)
-        m_reply->abort();
+        StopReply(m_reply);
     m_part.flush();
     m_part.close();
 }
@@ -245,7 +245,7 @@ void Download::fail(const Failure &failure, bool keepPart)
         return;
     m_done = true;
     if (m_reply)
-        m_reply->abort();
+        StopReply(m_reply);
     m_part.close();
     if (!keepPart)
         QFile::remove(m_part.fileName());

@@ -55,18 +55,30 @@ void Grabber::start()
         return;
     }
     m_network = MakeNetwork(this);
+    // The signature is fetched once the feed is in: a feed that cannot be
+    // had makes the signature moot, and one failure is what the reader sees.
     m_feedFetch = new SmallFetch(m_network, m_feedUrl, kFeedCap, tr("the feed"), this);
-    m_signatureFetch = new SmallFetch(m_network, signatureUrl(m_feedUrl), kSignatureCap,
-                                      tr("the feed's signature"), this);
     connect(m_feedFetch, &SmallFetch::finished, this, [this](const Failure &f, const QByteArray &d) {
         m_feed.emplace(f, d);
-        onFetched();
+        if (m_ended)
+            return;
+        if (f.failed()) {
+            fail(f);
+            return;
+        }
+        m_signatureFetch = new SmallFetch(m_network, signatureUrl(m_feedUrl), kSignatureCap,
+                                          tr("the feed's signature"), this);
+        connect(m_signatureFetch, &SmallFetch::finished, this,
+                [this](const Failure &f, const QByteArray &d) {
+                    m_signature.emplace(f, d);
+                    if (m_ended)
+                        return;
+                    if (f.failed())
+                        fail(f);
+                    else
+                        verifyFeed();
+                });
     });
-    connect(m_signatureFetch, &SmallFetch::finished, this,
-            [this](const Failure &f, const QByteArray &d) {
-                m_signature.emplace(f, d);
-                onFetched();
-            });
 }
 
 void Grabber::cancel()
@@ -80,25 +92,6 @@ void Grabber::cancel()
         m_signatureFetch->abort();
     if (m_download)
         m_download->cancel();
-}
-
-void Grabber::onFetched()
-{
-    if (m_ended)
-        return;
-    // Either failure is reported at once; the feed's comes first.
-    if (m_feed && m_feed->first.failed()) {
-        m_signatureFetch->abort();
-        fail(m_feed->first);
-        return;
-    }
-    if (m_signature && m_signature->first.failed()) {
-        m_feedFetch->abort();
-        fail(m_signature->first);
-        return;
-    }
-    if (m_feed && m_signature)
-        verifyFeed();
 }
 
 void Grabber::verifyFeed()

@@ -42,7 +42,6 @@ Q_SIGNALS:
     void failed(const hexlore::issuegrab::Failure &failure);
 
 private:
-    void onFetched();
     void verifyFeed();
     void onDownloaded(const Failure &failure);
     void fail(const Failure &failure);

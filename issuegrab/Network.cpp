@@ -84,6 +84,12 @@ void CollectTlsErrors(QNetworkReply *reply, QStringList *into)
     });
 }
 
+void StopReply(QNetworkReply *reply)
+{
+    if (reply && reply->isRunning() && reply->error() == QNetworkReply::NoError)
+        reply->abort();
+}
+
 QString HostOf(const QUrl &url)
 {
     return url.port() < 0 ? url.host() : url.host() + QLatin1Char(':') + QString::number(url.port());

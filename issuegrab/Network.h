@@ -31,6 +31,10 @@ void CollectTlsErrors(QNetworkReply *reply, QStringList *into);
 // the reply.
 Failure ReplyFailure(QNetworkReply *reply, const QString &what, const QStringList &tlsErrors);
 
+// Stops a reply still under way. One that has failed already is left to
+// finish on its own: Qt reports a second error on it as an internal problem.
+void StopReply(QNetworkReply *reply);
+
 // "www.brindlecote.example" or "127.0.0.1:8443": the host as the reader sees
 // it in the address.
 QString HostOf(const QUrl &url);

@@ -30,7 +30,7 @@ SmallFetch::SmallFetch(QNetworkAccessManager *network, const QUrl &url, qint64 c
 void SmallFetch::abort()
 {
     m_done = true;
-    m_reply->abort();
+    StopReply(m_reply);
 }
 
 void SmallFetch::onReadyRead()
@@ -47,7 +47,7 @@ void SmallFetch::refuseSize()
     if (m_done)
         return;
     m_done = true;
-    m_reply->abort();
+    StopReply(m_reply);
     Q_EMIT finished(Failed(kExitHttp,
                            QCoreApplication::translate("SmallFetch",
                                                        "%1 offers more than %2 for %3, which is "
