@@ -101,6 +101,38 @@ class LatestTest(IssuegrabCase):
                 self.assertEqual(harness.file_bytes(self.publisher_file), settings)
 
 
+    def test_window_at_200_percent(self):
+        self.release(7, 3)
+        self.use_feed(self.serve().url("feed.xml"))
+        sizes = {}
+        for scale in ("1", "2"):
+            self.env["QT_SCALE_FACTOR"] = scale
+            process, win = self.start_grab()
+            self.wait_text(process, ig.latest(7, 3))
+            harness.wait_painted(win)
+            sizes[scale] = harness.window_geometry(win)[2:]
+            harness.screenshot(win, "issuegrab-latest-%s00-percent" % scale)
+            self.assertEqual(self.finish(process, win), ig.EXIT_OK)
+        # Laid out anew at twice the size, not a small window blown up.
+        for small, large in zip(sizes["1"], sizes["2"]):
+            self.assertGreaterEqual(large, small * 1.8)
+            self.assertLessEqual(large, small * 2.2)
+
+
+class HelpFileChoiceTest(IssuegrabCase):
+
+    def test_damaged_download_gives_way_to_the_application_folders_issue(self):
+        os.makedirs(self.data)
+        with open(self.installed_path(), "wb") as f:
+            f.write(b"SQLite format 3\0" + bytes(4000))
+        process, win = self.start_main()
+        self.click_main(win, "Start Hexlore")
+        viewer, _ = self.wait_real_viewer(timeout=60)
+        harness.wait_until(lambda: harness.window_name(viewer) == "The New Issue" + NEWSLETTER,
+                           60, message="the sample's first page in the viewer")
+        self.assertEqual(self.wait_gone(process, timeout=30), 0)
+
+
 class NotSignedTest(IssuegrabCase):
 
     def flip_byte(self, path, offset):
