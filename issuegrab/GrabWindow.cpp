@@ -99,6 +99,11 @@ void GrabWindow::showFound(int volume, int number, qint64 bytes)
 
 void GrabWindow::showProgress(qint64 received, qint64 total, double bytesPerSecond)
 {
+    // A fast download brings thousands of pieces a second; a few updates a
+    // second read better and cost the download nothing.
+    if (m_progressShown.isValid() && m_progressShown.elapsed() < 200 && received < total)
+        return;
+    m_progressShown.start();
     if (total > 0)
         m_barProgress->setValue(int(received * 1000 / total));
     m_lblProgress->setText(ProgressText(received, total, bytesPerSecond));

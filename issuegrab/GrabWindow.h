@@ -3,6 +3,7 @@
 #include "Failure.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QLabel;
 class QProgressBar;
@@ -51,6 +52,7 @@ private:
     QPushButton *m_cmdCancel;
     QPushButton *m_cmdRead;
     QPushButton *m_cmdClose;
+    QElapsedTimer m_progressShown;
     bool m_working = true;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -21,19 +22,42 @@ QString tr(const char *text)
     return QCoreApplication::translate("Network", text);
 }
 
+// Folders of the system's own certificate authorities. Qt looks certificates
+// up in them when a handshake needs one; loading one of them whole (some
+// desktops set SSL_CERT_DIR=/etc/ssl/certs) only costs the reader most of a
+// second, and trusts nothing more.
+bool isSystemFolder(const QString &path)
+{
+    static const QStringList system{
+        QStringLiteral("/etc/ssl/certs"),     QStringLiteral("/usr/lib/ssl/certs"),
+        QStringLiteral("/usr/share/ssl"),     QStringLiteral("/usr/local/ssl"),
+        QStringLiteral("/var/ssl/certs"),     QStringLiteral("/usr/local/ssl/certs"),
+        QStringLiteral("/etc/openssl/certs"), QStringLiteral("/opt/openssl/certs"),
+        QStringLiteral("/etc/ssl"),           QStringLiteral("/etc/pki/tls/certs")};
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (const QString &folder : system) {
+        if (canonical == QFileInfo(folder).canonicalFilePath())
+            return true;
+    }
+    return false;
+}
+
 // Adds the certificates of the standard OpenSSL variables to the default
 // TLS configuration. Qt reads only the system folder, so a certificate
 // authority a user or a test trusts this way would otherwise be ignored.
+// Adding keeps the system's own authorities trusted.
 void addCaCertificatesFromEnvironment()
 {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     bool added = false;
     const QString file = qEnvironmentVariable("SSL_CERT_FILE");
-    if (!file.isEmpty())
+    if (!file.isEmpty() && !isSystemFolder(QFileInfo(file).absolutePath()))
         added |= config.addCaCertificates(file, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
     const QStringList folders =
         qEnvironmentVariable("SSL_CERT_DIR").split(QDir::listSeparator(), Qt::SkipEmptyParts);
     for (const QString &folder : folders) {
+        if (isSystemFolder(folder))
+            continue;
         const QString pattern = QDir(folder).absolutePath() + QStringLiteral("/*");
         added |= config.addCaCertificates(pattern, QSsl::Pem, QSslCertificate::PatternSyntax::Wildcard);
     }
