@@ -136,6 +136,8 @@ void GrabWindow::showLatest(int volume, int number)
 
 void GrabWindow::showFailure(const Failure &failure)
 {
+    if (m_failureListener)
+        m_failureListener(failure);
     setStatus(failure.text);
     showEnd(false);
 }

@@ -1,77 +1,77 @@
 #include "OneInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QLockFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace hexlore::issuegrab {
 
 namespace {
 
-constexpr char kSocketName[] = "hexlore-issuegrab";
-constexpr char kRaise = 'R';
-constexpr int kAnswerMs = 5000;
-constexpr int kLockWaitMs = 30000;
+int raisePipe[2] = {-1, -1};
+
+extern "C" void onRaiseSignal(int)
+{
+    const char byte = 'R';
+    // Nothing else is safe in a signal handler; a full pipe already says it.
+    [[maybe_unused]] const auto written = ::write(raisePipe[1], &byte, 1);
+}
+
+QString lockPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/hexlore-issuegrab.lock");
+}
 
 } // namespace
 
-OneInstance::OneInstance(QObject *parent)
-    : QObject(parent)
-    , m_folder(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
-    , m_server(new QLocalServer(this))
-{
-    if (m_folder.isEmpty())
-        m_folder = QDir::tempPath();
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            // The answer tells the new start that it was heard.
-            socket->putChar(kRaise);
-            socket->flush();
-            Q_EMIT raiseRequested();
-        }
-    });
-}
+OneInstance::OneInstance(QObject *parent) : QObject(parent) {}
 
-bool OneInstance::askToRaise()
-{
-    QLocalSocket socket;
-    socket.connectToServer(m_folder + QLatin1Char('/') + QLatin1String(kSocketName));
-    if (!socket.waitForConnected(kAnswerMs))
-        return false;
-    while (socket.bytesAvailable() < 1) {
-        if (!socket.waitForReadyRead(kAnswerMs))
-            return false;
-    }
-    char answer = 0;
-    socket.getChar(&answer);
-    return answer == kRaise;
-}
+OneInstance::~OneInstance() = default;
 
 OneInstance::Role OneInstance::claim()
 {
-    if (askToRaise())
-        return Role::Raised;
-    QDir().mkpath(m_folder);
-    QLockFile lock(m_folder + QStringLiteral("/hexlore-issuegrab.lock"));
-    lock.setStaleLockTime(kLockWaitMs * 2);
-    if (!lock.tryLock(kLockWaitMs)) {
-        m_error = tr("Cannot take the lock %1.").arg(lock.fileName());
-        return Role::Failed;
+    // Ready for a later start's signal before the lock says where to send it.
+    if (raisePipe[0] < 0 && ::pipe2(raisePipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        m_notifier = new QSocketNotifier(raisePipe[0], QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+            char buffer[64];
+            while (::read(raisePipe[0], buffer, sizeof buffer) > 0) {
+            }
+            Q_EMIT raiseRequested();
+        });
+        struct sigaction action = {};
+        action.sa_handler = onRaiseSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGUSR1, &action, nullptr);
     }
-    // Another start may have begun listening while this one waited.
-    if (askToRaise())
-        return Role::Raised;
-    const QString path = m_folder + QLatin1Char('/') + QLatin1String(kSocketName);
-    QLocalServer::removeServer(path);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(path)) {
-        m_error = tr("Cannot listen on %1: %2").arg(path, m_server->errorString());
-        return Role::Failed;
+
+    m_lock = std::make_unique<QLockFile>(lockPath());
+    // Held for the whole run, however long: only a holder that is gone
+    // makes the lock stale.
+    m_lock->setStaleLockTime(0);
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        if (m_lock->tryLock(0))
+            return Role::First;
+        qint64 pid = 0;
+        QString host, app;
+        // The holder writes its id just after it creates the file.
+        if (m_lock->error() == QLockFile::LockFailedError && m_lock->getLockInfo(&pid, &host, &app) &&
+            pid > 0 && pid != ::getpid() && ::kill(pid_t(pid), SIGUSR1) == 0)
+            return Role::Raised;
+        QThread::msleep(20);
     }
-    return Role::First;
+    return Role::Failed;
 }
 
 } // namespace hexlore::issuegrab

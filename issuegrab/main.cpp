@@ -4,21 +4,19 @@
 // checks and installs it into the reader's data folder; see ExitStatus.h for
 // what it reports.
 //
-// The window comes first: the network, TLS and signature work start after
-// its first paint, so the reader sees an answer at once.
+// The window comes first. The download half (network, TLS, signatures, the
+// settings store) is loaded from its module beside the executable after the
+// window's first paint (see GrabView.h), so the reader sees an answer at once.
 #include "AfterFirstPaint.h"
 #include "ExitStatus.h"
-#include "GrabSettings.h"
+#include "GrabModule.h"
 #include "GrabWindow.h"
-#include "Grabber.h"
 #include "OneInstance.h"
-#include "ViewerStart.h"
+#include "appfolder/ExecutableFolder.h"
 #include "firstpaint/FirstPaintProbe.h"
 #include "fonts/FontConfigWarmUp.h"
-#include "messages/Messages.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <cstdio>
 
 using namespace hexlore::issuegrab;
@@ -43,47 +41,39 @@ int main(int argc, char *argv[])
     OneInstance one;
     if (one.claim() == OneInstance::Role::Raised)
         return kExitOk;
-    // Without the socket the download still goes on: a second start is rare,
+    // Without the lock the download still goes on: a second start is rare,
     // and two runs only race to the same rename.
 
     hexlore::WaitForFontConfig();
     GrabWindow window;
-    Grabber grabber;
+    std::unique_ptr<GrabRun> run;
     int status = kExitOk;
-    hexlore::SetMessageReporter(
-        [&window](hexlore::MessageIcon icon, const QString &title, const QString &text) {
-            QMessageBox box(icon == hexlore::MessageIcon::Critical ? QMessageBox::Critical
-                                                                   : QMessageBox::Warning,
-                            title, text, QMessageBox::Ok, &window);
-            box.exec();
-        });
+    // The window learns a failure's status as it shows it.
+    window.setFailureListener([&status](const Failure &failure) { status = failure.status; });
 
     QObject::connect(&one, &OneInstance::raiseRequested, &window, &GrabWindow::bringToFront);
-    QObject::connect(&grabber, &Grabber::found, &window, &GrabWindow::showFound);
-    QObject::connect(&grabber, &Grabber::progress, &window, &GrabWindow::showProgress);
-    QObject::connect(&grabber, &Grabber::installed, &window, &GrabWindow::showInstalled);
-    QObject::connect(&grabber, &Grabber::latest, &window, &GrabWindow::showLatest);
-    QObject::connect(&grabber, &Grabber::failed, &window, [&](const Failure &failure) {
-        status = failure.status;
-        window.showFailure(failure);
-    });
     QObject::connect(&window, &GrabWindow::cancelRequested, &app, [&] {
-        grabber.cancel();
+        if (run)
+            run->cancel();
         QApplication::exit(kExitCancelled);
     });
     QObject::connect(&window, &GrabWindow::closeRequested, &app,
                      [&] { QApplication::exit(status); });
     QObject::connect(&window, &GrabWindow::readRequested, &app, [&] {
-        QString error;
-        if (!StartViewerOnNewIssue(&error)) {
-            window.showNote(error);
-            return;
-        }
-        MarkIssueRead();
-        QApplication::exit(kExitOk);
+        if (run && run->readNow())
+            QApplication::exit(kExitOk);
     });
 
     window.show();
-    AfterFirstPaint(&window, [&grabber] { grabber.start(); });
+    AfterFirstPaint(&window, [&] {
+        QString error;
+        run = LoadGrabModule(QString::fromStdString(hexlore::ExecutableFolder(argv[0])), &window,
+                             &error);
+        if (!run) {
+            window.showFailure(Failed(kExitCannotRun, error));
+            return;
+        }
+        run->start();
+    });
     return QApplication::exec();
 }

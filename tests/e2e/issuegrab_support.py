@@ -161,6 +161,8 @@ class IssuegrabCase(HexloreTestCase):
     def setUp(self):
         super().setUp()
         shutil.copy2(os.path.join(harness.BIN_DIR, GRAB), self.app_dir)
+        # Its download half, loaded from beside it.
+        shutil.copy2(os.path.join(harness.BIN_DIR, "libhexlore-issuegrab-net.so"), self.app_dir)
         self.shared = shared()
         self.shared.certificate("good")
         self.env["SSL_CERT_FILE"] = self.shared.ca.cert_file
