@@ -106,11 +106,13 @@ class _Shared:
             with open(os.path.join(pages, "archive.html"), "w") as f:
                 f.write("<html><body><pre>%s</pre></body></html>"
                         % os.urandom(padding).hex())
+        # Its pages and contents name it too, as a real issue's would.
+        name_text = "Volume %d, Number %d" % (volume, number)
         with open(project, "w", encoding="utf-8") as f:
-            f.write(text)
+            f.write(text.replace("Volume 7, Number 3", name_text))
         page = os.path.join(pages, "issue.html")
         with open(page, encoding="utf-8") as f:
-            html = f.read()
+            html = f.read().replace("Volume 7, Number 3", name_text)
         with open(page, "w", encoding="utf-8") as f:
             f.write(html.replace("<title>The New Issue</title>",
                                  "<title>%s</title>" % first_page_title(volume, number)))
