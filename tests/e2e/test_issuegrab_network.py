@@ -4,6 +4,7 @@ issue and settings stay as they were."""
 
 import os
 import re
+import shutil
 import unittest
 
 import harness
@@ -79,6 +80,25 @@ class NetworkFailureTest(IssuegrabCase):
                 # Nothing of the refused answer stays on the disk.
                 total = sum(os.path.getsize(os.path.join(self.data, n)) for n in self.data_files())
                 self.assertLess(total, 1000 ** 2)
+
+    def test_authority_trusted_through_a_certificate_folder(self):
+        # OpenSSL's other variable: a folder of certificates with their hash
+        # links, as c_rehash or openssl rehash leave it.
+        folder = os.path.join(self.root, "trusted")
+        os.makedirs(folder)
+        shutil.copy2(self.shared.ca.cert_file, os.path.join(folder, "hexlore-test.pem"))
+        digest = harness.run(["openssl", "x509", "-hash", "-noout", "-in",
+                              self.shared.ca.cert_file]).stdout.strip()
+        os.symlink("hexlore-test.pem", os.path.join(folder, digest + ".0"))
+        del self.env["SSL_CERT_FILE"]
+        self.env["SSL_CERT_DIR"] = folder
+        issue = self.release(7, 4)
+        self.use_feed(self.serve().url("feed.xml"))
+        process, win = self.start_grab()
+        self.wait_text(process, ig.ready(7, 4))
+        self.assertEqual(self.finish(process, win), ig.EXIT_OK)
+        with open(issue, "rb") as f:
+            self.assertEqual(self.installed_bytes(), f.read())
 
     def test_plain_http_when_the_settings_say_so(self):
         issue = self.release(7, 4)

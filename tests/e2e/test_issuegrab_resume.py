@@ -150,6 +150,27 @@ class DataFolderTest(IssuegrabCase):
         self.assertEqual(harness.file_bytes(self.publisher_file), settings)
 
 
+    def test_full_disk(self):
+        self.release(7, 4, padding=PADDING)
+        self.use_feed(self.serve().url("feed.xml"))
+        os.makedirs(self.data)
+        settings = harness.file_bytes(self.publisher_file)
+        if os.geteuid() != 0:
+            self.skipTest("a small file system of its own needs root")
+        # A file system of 200 KB over the data folder, in a mount namespace
+        # of the program's own: the issue, a megabyte, cannot fit.
+        prefix = ["unshare", "--mount", "--propagation", "private", "--", "sh", "-c",
+                  'mount -t tmpfs -o size=200k hexlore-full "$1" && shift && exec "$@"', "sh",
+                  self.data]
+        process, win = self.start_grab(prefix=prefix)
+        self.wait_text(process, re.compile(".*needs 1\\.\\d MB in %s, which has only .* free.*"
+                                           % re.escape(self.data), re.S))
+        harness.screenshot(win, "issuegrab-disk-full")
+        self.assertEqual(self.finish(process, win), ig.EXIT_DISK)
+        self.assertEqual(self.data_files(), [])
+        self.assertEqual(harness.file_bytes(self.publisher_file), settings)
+
+
 class OneAtATimeTest(IssuegrabCase):
 
     def test_second_start_brings_the_first_to_the_front(self):
