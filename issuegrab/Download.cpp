@@ -3,7 +3,7 @@
 #include "IssueText.h"
 #include "Network.h"
 #include "PartFile.h"
-#include "delivery/Sha256.h"
+#include "StreamHasher.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -26,7 +26,7 @@ Download::Download(QNetworkAccessManager *network, const Item &item, const QStri
     , m_network(network)
     , m_item(item)
     , m_part(partPath)
-    , m_hash(std::make_unique<delivery::Sha256>())
+    , m_hash(std::make_unique<StreamHasher>())
 {
 }
 
@@ -63,7 +63,7 @@ bool Download::hashExistingPart()
     // The part's bytes count towards the hash: they are read once more here,
     // which costs far less than fetching them again.
     m_part.seek(0);
-    m_hash = std::make_unique<delivery::Sha256>();
+    m_hash->reset();
     m_written = 0;
     while (!m_part.atEnd()) {
         const QByteArray chunk = m_part.read(kReadChunk);
@@ -81,7 +81,7 @@ void Download::restartFromZero()
 {
     m_part.resize(0);
     m_part.seek(0);
-    m_hash = std::make_unique<delivery::Sha256>();
+    m_hash->reset();
     m_written = 0;
     m_offset = 0;
 }

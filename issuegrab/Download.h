@@ -12,11 +12,9 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-namespace hexlore::delivery {
-class Sha256;
-}
-
 namespace hexlore::issuegrab {
+
+class StreamHasher;
 
 // Downloads the issue file into its part file, continuing a part left by an
 // earlier start with a Range request, and hashing the bytes as they arrive.
@@ -65,7 +63,7 @@ private:
     QNetworkAccessManager *m_network;
     Item m_item;
     QFile m_part;
-    std::unique_ptr<delivery::Sha256> m_hash;
+    std::unique_ptr<StreamHasher> m_hash;
     QNetworkReply *m_reply = nullptr;
     QStringList m_tlsErrors;
     qint64 m_offset = 0;   // bytes in the part when the request was sent
