@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/EndProgram.h"
 #include "core/FileSystem.h"
+#include "core/HelpFileChoice.h"
 #include "core/Twips.h"
 #include "mainwindow/Commands.h"
 #include "mainwindow/FacePanel.h"
@@ -175,7 +176,7 @@ void FrmMain::buildControls()
 
 void FrmMain::Form_Load()
 {
-    gHelpFile = AppFolder() + QStringLiteral("hxlr32.bch");
+    gHelpFile = ChooseHelpFile(AppFolder());
     m_tabMain->setCurrentIndex(0);
     gPlacement().LoadWindowPosition(*this);
     gMainWindow = static_cast<quintptr>(winId());

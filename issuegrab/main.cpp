@@ -1,0 +1,79 @@
+// issuegrab.exe: the reader's issue download program, started by the
+// launcher's "Download New Issue" with no argument. It reads the publisher's
+// signed feed, and when it names an issue newer than the reader's, downloads,
+// checks and installs it into the reader's data folder; see ExitStatus.h for
+// what it reports.
+//
+// The window comes first. The download half (network, TLS, signatures, the
+// settings store) is loaded from its module beside the executable after the
+// window's first paint (see GrabView.h), so the reader sees an answer at once.
+#include "AfterFirstPaint.h"
+#include "ExitStatus.h"
+#include "GrabModule.h"
+#include "GrabWindow.h"
+#include "OneInstance.h"
+#include "appfolder/ExecutableFolder.h"
+#include "firstpaint/FirstPaintProbe.h"
+#include "fonts/FontConfigWarmUp.h"
+
+#include <QApplication>
+#include <cstdio>
+
+using namespace hexlore::issuegrab;
+
+int main(int argc, char *argv[])
+{
+    hexlore::StartFontConfigWarmUp();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Hexlore"));
+    QApplication::setOrganizationName(QStringLiteral("Brindlecote"));
+    QApplication::setApplicationVersion(QStringLiteral(HEXLORE_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.brindlecote.Hexlore"));
+    hexlore::InstallFirstPaintProbe();
+
+    if (QApplication::arguments().size() > 1) {
+        std::fputs("usage: issuegrab.exe\n"
+                   "Downloads the newest Hexlore issue; the launcher starts it.\n",
+                   stderr);
+        return kExitCannotRun;
+    }
+
+    OneInstance one;
+    if (one.claim() == OneInstance::Role::Raised)
+        return kExitOk;
+    // Without the lock the download still goes on: a second start is rare,
+    // and two runs only race to the same rename.
+
+    hexlore::WaitForFontConfig();
+    GrabWindow window;
+    std::unique_ptr<GrabRun> run;
+    int status = kExitOk;
+    // The window learns a failure's status as it shows it.
+    window.setFailureListener([&status](const Failure &failure) { status = failure.status; });
+
+    QObject::connect(&one, &OneInstance::raiseRequested, &window, &GrabWindow::bringToFront);
+    QObject::connect(&window, &GrabWindow::cancelRequested, &app, [&] {
+        if (run)
+            run->cancel();
+        QApplication::exit(kExitCancelled);
+    });
+    QObject::connect(&window, &GrabWindow::closeRequested, &app,
+                     [&] { QApplication::exit(status); });
+    QObject::connect(&window, &GrabWindow::readRequested, &app, [&] {
+        if (run && run->readNow())
+            QApplication::exit(kExitOk);
+    });
+
+    window.show();
+    AfterFirstPaint(&window, [&] {
+        QString error;
+        run = LoadGrabModule(QString::fromStdString(hexlore::ExecutableFolder(argv[0])), &window,
+                             &error);
+        if (!run) {
+            window.showFailure(Failed(kExitCannotRun, error));
+            return;
+        }
+        run->start();
+    });
+    return QApplication::exec();
+}
