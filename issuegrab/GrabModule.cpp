@@ -1,8 +1,8 @@
 #include "GrabModule.h"
 
+#include "modules/ModuleLoader.h"
+
 #include <QCoreApplication>
-#include <QFile>
-#include <dlfcn.h>
 
 namespace hexlore::issuegrab {
 
@@ -10,22 +10,15 @@ std::unique_ptr<GrabRun> LoadGrabModule(const QString &folder, GrabView *view, Q
 {
     const QString path = folder + QLatin1Char('/') + QLatin1String(kGrabModuleName);
     // Kept loaded until the process ends: the run's code lives in it.
-    void *module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
+    const ModuleEntry entry = LoadModuleEntry(path, kGrabCreateSymbol);
+    if (!entry.address) {
         *error = QCoreApplication::translate("GrabModule",
-                                             "The download part of the program, %1, cannot be "
-                                             "loaded: %2. Reinstall Hexlore.")
-                     .arg(path, QString::fromLocal8Bit(::dlerror()));
+                                             "The download part of the program cannot be "
+                                             "loaded: %1. Reinstall Hexlore.")
+                     .arg(entry.error);
         return nullptr;
     }
-    const auto create = reinterpret_cast<HexloreGrabCreate>(::dlsym(module, kGrabCreateSymbol));
-    if (!create) {
-        *error = QCoreApplication::translate("GrabModule",
-                                             "%1 is not the download part of this program. "
-                                             "Reinstall Hexlore.")
-                     .arg(path);
-        return nullptr;
-    }
+    const auto create = reinterpret_cast<HexloreGrabCreate>(entry.address);
     return std::unique_ptr<GrabRun>(create(view));
 }
 

@@ -15,6 +15,7 @@
 #include "appfolder/ExecutableFolder.h"
 #include "firstpaint/FirstPaintProbe.h"
 #include "fonts/FontConfigWarmUp.h"
+#include "png/HexloreIcon.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Brindlecote"));
     QApplication::setApplicationVersion(QStringLiteral(HEXLORE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brindlecote.Hexlore"));
+    QApplication::setWindowIcon(hexlore::HexloreIcon());
     hexlore::InstallFirstPaintProbe();
 
     if (QApplication::arguments().size() > 1) {

@@ -39,12 +39,13 @@ set_target_properties(hexlore-mailer hexlore-mail-messages PROPERTIES INSTALL_RP
 install(TARGETS hexlore-mailer hexlore-mail-messages
         RUNTIME DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}"
         LIBRARY DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}")
-# The issue download program (issuegrab.exe), private too: the launcher starts
-# it by path.
+# The issue download program (issuegrab.exe) and the module it loads after
+# its first paint, private too: the launcher starts it by path.
 if(TARGET hexlore-issuegrab)
-  set_target_properties(hexlore-issuegrab PROPERTIES INSTALL_RPATH "")
-  install(TARGETS hexlore-issuegrab
-          RUNTIME DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}")
+  set_target_properties(hexlore-issuegrab hexlore-issuegrab-net PROPERTIES INSTALL_RPATH "")
+  install(TARGETS hexlore-issuegrab hexlore-issuegrab-net
+          RUNTIME DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}"
+          LIBRARY DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}")
 endif()
 
 # The symlink is made once in the build tree and installed as a file:

@@ -7,7 +7,7 @@ build_pkgs=(
   cmake g++ make ninja-build pkgconf
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-svg-dev libqt6sql6-sqlite libqt6help6 libqt6printsupport6 libqt6svg6 qt6-image-formats-plugins
-  libgl-dev libpng-dev libsqlite3-dev libfontconfig-dev libsodium-dev
+  libgl-dev libpng-dev libsqlite3-dev libfontconfig-dev libsodium-dev libssl-dev
 )
 test_pkgs=(
   xvfb xauth xclip xdotool x11-utils imagemagick poppler-utils
@@ -17,7 +17,7 @@ test_pkgs=(
   at-spi2-core gir1.2-atspi-2.0 python3-gi
   lintian
   xdg-utils
-  minisign lighttpd openssl
+  minisign lighttpd lighttpd-mod-openssl openssl
 )
 extra_pkgs=(
   clang libclang-rt-14-dev

@@ -1,47 +1,44 @@
 #include "Sha256.h"
 
-#include "Sodium.h"
-
 #include <QFile>
 
-#include <sodium.h>
+#include <openssl/evp.h>
 
-#include <cstring>
+#include <new>
 
 namespace hexlore::delivery {
 
-namespace {
-
-crypto_hash_sha256_state *stateOf(unsigned char *buffer)
+struct Sha256::Context
 {
-    return reinterpret_cast<crypto_hash_sha256_state *>(buffer);
+    EVP_MD_CTX *md = EVP_MD_CTX_new();
+    ~Context() { EVP_MD_CTX_free(md); }
+};
+
+Sha256::Sha256() : m_context(std::make_unique<Context>())
+{
+    if (!m_context->md || EVP_DigestInit_ex(m_context->md, EVP_sha256(), nullptr) != 1)
+        throw std::bad_alloc();
 }
 
-} // namespace
-
-Sha256::Sha256()
-{
-    static_assert(sizeof(crypto_hash_sha256_state) <= sizeof(m_state));
-    static_assert(alignof(crypto_hash_sha256_state) <= 16);
-    // The hash itself needs no random source, but keep libsodium's rule of
-    // starting it first.
-    detail::sodiumReady();
-    crypto_hash_sha256_init(stateOf(m_state));
-}
+Sha256::~Sha256() = default;
+Sha256::Sha256(Sha256 &&) noexcept = default;
+Sha256 &Sha256::operator=(Sha256 &&) noexcept = default;
 
 void Sha256::add(QByteArrayView data)
 {
-    crypto_hash_sha256_update(stateOf(m_state), reinterpret_cast<const unsigned char *>(data.data()),
-                              data.size());
+    EVP_DigestUpdate(m_context->md, data.data(), size_t(data.size()));
 }
 
 QByteArray Sha256::result() const
 {
     // Finishing consumes the state; finish a copy so the hash can go on.
-    crypto_hash_sha256_state copy;
-    std::memcpy(&copy, m_state, sizeof copy);
-    QByteArray digest(crypto_hash_sha256_BYTES, '\0');
-    crypto_hash_sha256_final(&copy, reinterpret_cast<unsigned char *>(digest.data()));
+    Context copy;
+    QByteArray digest(32, '\0');
+    unsigned int length = 0;
+    if (!copy.md || EVP_MD_CTX_copy_ex(copy.md, m_context->md) != 1
+        || EVP_DigestFinal_ex(copy.md, reinterpret_cast<unsigned char *>(digest.data()), &length) != 1
+        || length != 32)
+        throw std::bad_alloc();
     return digest;
 }
 

@@ -46,7 +46,8 @@ usr/share/man/man1/hexlore.1.gz
 usr/share/metainfo/$APP_ID.metainfo.xml"
 # The download program, where the tree builds it.
 if [ -e "$HEXLORE_BUILD_DIR/bin/issuegrab.exe" ]; then
-    expected=$(printf '%s\nusr/lib/hexlore/issuegrab.exe' "$expected")
+    expected=$(printf '%s\nusr/lib/hexlore/issuegrab.exe\nusr/lib/hexlore/libhexlore-issuegrab-net.so' \
+                      "$expected")
 fi
 expected=$(echo "$expected" | LC_ALL=C sort)
 actual=$(cd "$stage" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)
