@@ -1,6 +1,7 @@
 #include "search/SearchIndex.h"
 
 #include "document/HelpDocument.h"
+#include "search/SearchProximity.h"
 #include "search/SearchSnippet.h"
 
 #include <QCryptographicHash>
@@ -13,8 +14,22 @@
 #include <QThread>
 
 #include <algorithm>
-#include <QDebug>
 
+namespace {
+
+// The order of results (see SearchIndex.h): the title holding the words
+// together, then the body holding them together, then the rest.
+int tier(SearchProximity::Closeness title, SearchProximity::Closeness body)
+{
+    using SearchProximity::Closeness;
+    if (title <= Closeness::Near)
+        return int(title);
+    if (body <= Closeness::Near)
+        return int(Closeness::Near) + 1 + int(body);
+    return 2 * (int(Closeness::Near) + 1);
+}
+
+} // namespace
 
 SearchIndex::SearchIndex(HelpDocument *document, QObject *parent)
     : QObject(parent)
@@ -185,20 +200,27 @@ QList<SearchIndex::Result> SearchIndex::search(const SearchQuery &query, int lim
     if (!m_ready || query.isEmpty())
         return {};
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    using SearchProximity::Closeness;
+    const QList<SearchQuery::Term> &terms = query.terms();
     struct Hit
     {
         qint64 id;
         double score; // lower is better, as BM25 gives it
         int titleHits;
+        Closeness title = Closeness::Missing;
+        Closeness body = Closeness::Apart;
     };
     QList<Hit> hits;
+    // Where the body's closeness has been measured, by row id.
+    QHash<qint64, Closeness> bodyCloseness;
 
     // Terms too short for the index must be whole words of the title or
     // the body: SQLite finds the rows that hold them at all, and only those
     // are looked at here.
     const QString expression = query.matchExpression();
     const QList<SearchQuery::Term> shortTerms = query.shortTerms();
-    // The text is read only when short terms need it.
+    // The text is read only when short terms need it; then it also tells
+    // how close the terms stand.
     const QString text = shortTerms.isEmpty() ? QStringLiteral("NULL, NULL")
                                               : QStringLiteral("title, body");
     QString sql = expression.isEmpty()
@@ -220,6 +242,7 @@ QList<SearchIndex::Result> SearchIndex::search(const SearchQuery &query, int lim
         rebuildDamaged();
         return {};
     }
+    const bool several = terms.size() > 1;
     while (match.next()) {
         Hit hit{match.value(0).toLongLong(), match.value(1).toDouble(), 0};
         if (!shortTerms.isEmpty()) {
@@ -241,6 +264,8 @@ QList<SearchIndex::Result> SearchIndex::search(const SearchQuery &query, int lim
             // Without indexed terms there is no BM25: more hits rank higher.
             if (expression.isEmpty())
                 hit.score = -count;
+            if (several)
+                bodyCloseness.insert(hit.id, SearchProximity::measure(body, terms));
         }
         hits.append(hit);
     }
@@ -249,16 +274,50 @@ QList<SearchIndex::Result> SearchIndex::search(const SearchQuery &query, int lim
         return {};
     }
 
+    // Without short terms the text was not read: the index finds the bodies
+    // where the terms stand within a window at all, and only those are read.
+    if (several && shortTerms.isEmpty()) {
+        QStringList phrases;
+        for (const SearchQuery::Term &term : terms) {
+            QString literal = term.text;
+            literal.replace(u'"', QStringLiteral("\"\""));
+            phrases.append(u'"' + literal + u'"');
+        }
+        QSqlQuery near(db);
+        near.setForwardOnly(true);
+        near.prepare(QStringLiteral("SELECT rowid, body FROM fts WHERE fts MATCH ?"));
+        near.addBindValue(QStringLiteral("body : NEAR(%1, %2)")
+                                  .arg(phrases.join(u' '))
+                                  .arg(SearchProximity::windowChars(terms)));
+        if (!near.exec()) {
+            rebuildDamaged();
+            return {};
+        }
+        while (near.next()) {
+            bodyCloseness.insert(near.value(0).toLongLong(),
+                                 SearchProximity::measure(near.value(1).toString(), terms));
+        }
+    }
+
     for (Hit &hit : hits) {
         const qsizetype topic = m_topicById.value(hit.id, -1);
         if (topic < 0)
             continue;
-        for (const SearchQuery::Term &term : query.terms()) {
-            if (SearchQuery::find(m_topics[topic].foldedTitle, term) >= 0)
+        const QString &title = m_topics[topic].foldedTitle;
+        for (const SearchQuery::Term &term : terms) {
+            if (SearchQuery::find(title, term) >= 0)
                 ++hit.titleHits;
         }
+        if (hit.titleHits == terms.size())
+            hit.title = SearchProximity::measure(title, terms);
+        // A lone term not in the title is in the body.
+        hit.body = several ? bodyCloseness.value(hit.id, Closeness::Apart) : Closeness::Phrase;
     }
     std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
+        const int aTier = tier(a.title, a.body);
+        const int bTier = tier(b.title, b.body);
+        if (aTier != bTier)
+            return aTier < bTier;
         if (a.titleHits != b.titleHits)
             return a.titleHits > b.titleHits;
         if (a.score != b.score)

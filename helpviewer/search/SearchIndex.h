@@ -24,9 +24,21 @@ class QThread;
 // window never waits for it; the thread ends with the build, so nothing runs
 // once the index is ready.
 //
-// Searching runs on the window's thread over a read-only connection: every
-// term must match; topics whose title holds more of the terms come first,
-// then the best by BM25.
+// Searching runs on the window's thread over a read-only connection. Every
+// term must match, in the title or the body. The results come in this order
+// (see SearchProximity for "together": every term in a short window):
+//   1. the title holds every term together: as the phrase (nothing but
+//      blanks and punctuation between the terms, in the query's order), then
+//      in the query's order, then in another order;
+//   2. the body holds every term together, in the same three steps;
+//   3. the rest.
+// Within each step, topics whose title holds more of the terms come first,
+// then the best by BM25. So a title that is the query comes first ("Volume
+// 12 Number 3" finds Volume 12, Number 3 before Volume 3, Number 12), and
+// words a reader remembers from an article, unquoted, find that article
+// before topics whose titles hold some of them and whose bodies hold them
+// apart. A single term is "together" wherever it stands, so for it this is
+// the title first, then the body.
 class SearchIndex : public QObject
 {
     Q_OBJECT
