@@ -2,6 +2,7 @@
 
 #include "search/SearchIndexWriter.h"
 #include "search/SearchQuery.h"
+#include "search/SearchRanking.h"
 
 #include <QHash>
 #include <QList>
@@ -24,21 +25,26 @@ class QThread;
 // window never waits for it; the thread ends with the build, so nothing runs
 // once the index is ready.
 //
-// Searching runs on the window's thread over a read-only connection. Every
-// term must match, in the title or the body. The results come in this order
-// (see SearchProximity for "together": every term in a short window):
-//   1. the title holds every term together: as the phrase (nothing but
-//      blanks and punctuation between the terms, in the query's order), then
-//      in the query's order, then in another order;
+// Searching runs on the window's thread over a read-only connection, with
+// the titles and the list of words at hand and each word's places read from
+// the file as a query needs them (see SearchRanking). Every term must match,
+// in the title or the body, as SearchQuery says: a part of a word, a short
+// term as a whole word, a quoted phrase word after word. The results come in
+// this order, "together" meaning every term within a short window of words
+// (see SearchProximity):
+//   1. the title holds every term together: as the phrase (word after word
+//      in the query's order, only punctuation between), then in the query's
+//      order, then in another order;
 //   2. the body holds every term together, in the same three steps;
 //   3. the rest.
 // Within each step, topics whose title holds more of the terms come first,
-// then the best by BM25. So a title that is the query comes first ("Volume
-// 12 Number 3" finds Volume 12, Number 3 before Volume 3, Number 12), and
-// words a reader remembers from an article, unquoted, find that article
-// before topics whose titles hold some of them and whose bodies hold them
-// apart. A single term is "together" wherever it stands, so for it this is
-// the title first, then the body.
+// then the best by BM25 (a title's word weighing four of a body's). So a
+// title that is the query comes first ("Volume 12 Number 3" finds Volume 12,
+// Number 3 before Volume 3, Number 12), and words a reader remembers from an
+// article, unquoted, find that article before topics whose titles hold some
+// of them and whose bodies hold them apart. A single term is "together"
+// wherever it stands, so for it the order is simply the title first, then
+// the body.
 class SearchIndex : public QObject
 {
     Q_OBJECT
@@ -49,8 +55,9 @@ public:
         QUrl url;
         QString title;
         QString snippetHtml; // the text around the first hit, hits in <b>
-        int titleHits = 0;
-        double score = 0;
+        int titleHits = 0; // terms found in the title
+        int tier = 0;      // the step of the order it stands in, best 0
+        double score = 0;  // BM25 within the step, higher is better
     };
 
     explicit SearchIndex(HelpDocument *document, QObject *parent = nullptr);
@@ -100,17 +107,14 @@ private:
     bool m_ready = false;
     bool m_failed = false;
 
-    // Title of each topic by row id, folded, for ranking title hits
-    // without asking the database.
+    // The topics in the file's order: a topic's index is its number less 1.
     struct Topic
     {
-        qint64 id;
         QString url; // made a QUrl only for the results shown
         QString title;
-        QString foldedTitle;
     };
     QList<Topic> m_topics;
-    QHash<qint64, qsizetype> m_topicById;
+    SearchRanking m_ranking;
 
     // Building.
     QThread *m_thread = nullptr;

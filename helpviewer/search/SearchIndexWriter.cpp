@@ -1,10 +1,12 @@
 #include "search/SearchIndexWriter.h"
 
+#include "search/SearchPostings.h"
 #include "search/SearchQuery.h"
 #include "search/SearchText.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -93,18 +95,17 @@ bool SearchIndexWriter::build(const QString &source, const QString &target)
     QSqlDatabase out = QSqlDatabase::database(target, false);
     QSqlQuery write(out);
     // A file that is renamed into place only when complete needs no journal.
-    // topics holds the text as shown in snippets, fts its folded form; the
-    // search reads that back to check short terms, which the trigram index
-    // cannot look up.
+    // topics holds the text as shown in snippets and the number of words of
+    // each body; words every distinct word of the bodies with the places
+    // where it stands (see SearchPostings).
     if (!execAll(write, {QStringLiteral("PRAGMA journal_mode=OFF"),
                          QStringLiteral("PRAGMA synchronous=OFF"),
-                         // Pages are written once; FTS5 keeps its own buffer.
                          QStringLiteral("PRAGMA cache_size=-512"),
                          QStringLiteral("CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT)"),
                          QStringLiteral("CREATE TABLE topics(id INTEGER PRIMARY KEY, url TEXT, "
-                                        "title TEXT, body TEXT)"),
-                         QStringLiteral("CREATE VIRTUAL TABLE fts USING fts5(title, body, "
-                                        "tokenize='trigram')"),
+                                        "title TEXT, body TEXT, words INTEGER)"),
+                         QStringLiteral("CREATE TABLE words(id INTEGER PRIMARY KEY, word TEXT, "
+                                        "pages BLOB)"),
                          QStringLiteral("BEGIN")}))
         return false;
 
@@ -127,9 +128,13 @@ bool SearchIndexWriter::build(const QString &source, const QString &target)
         return false;
 
     QSqlQuery topic(out);
-    QSqlQuery fts(out);
-    topic.prepare(QStringLiteral("INSERT INTO topics(id, url, title, body) VALUES(?, ?, ?, ?)"));
-    fts.prepare(QStringLiteral("INSERT INTO fts(rowid, title, body) VALUES(?, ?, ?)"));
+    topic.prepare(QStringLiteral(
+            "INSERT INTO topics(id, url, title, body, words) VALUES(?, ?, ?, ?, ?)"));
+    // Every word's list of places, built in memory as compact as the file
+    // keeps it: a few bytes a word of text.
+    QHash<QString, int> wordIds;
+    QList<QByteArray> lists;
+    QList<qint64> lastPage;
     qint64 id = 0;
     int done = 0;
     while (read.next()) {
@@ -148,18 +153,45 @@ bool SearchIndexWriter::build(const QString &source, const QString &target)
         if (text.title.isEmpty())
             text.title = QFileInfo(name).completeBaseName();
         ++id;
+        const QString folded = SearchPostings::fold(text.body);
+        const QList<QStringView> words = SearchPostings::words(folded);
+        // This page's places of each of its words, in order.
+        QHash<int, QList<int>> places;
+        for (int place = 0; place < words.size(); ++place) {
+            const QString word = words[place].toString();
+            auto it = wordIds.find(word);
+            if (it == wordIds.end()) {
+                it = wordIds.insert(word, int(lists.size()));
+                lists.append(QByteArray());
+                lastPage.append(0);
+            }
+            places[it.value()].append(place);
+        }
+        for (auto it = places.cbegin(); it != places.cend(); ++it) {
+            SearchPostings::append(lists[it.key()], id - lastPage[it.key()], it.value());
+            lastPage[it.key()] = id;
+        }
         topic.addBindValue(id);
         topic.addBindValue(url.toString());
         topic.addBindValue(text.title);
         topic.addBindValue(text.body);
-        fts.addBindValue(id);
-        fts.addBindValue(SearchQuery::fold(text.title));
-        fts.addBindValue(SearchQuery::fold(text.body));
-        if (!topic.exec() || !fts.exec())
+        topic.addBindValue(int(words.size()));
+        if (!topic.exec())
             return false;
     }
     if (read.lastError().isValid())
         return false;
+    QSqlQuery word(out);
+    word.prepare(QStringLiteral("INSERT INTO words(id, word, pages) VALUES(?, ?, ?)"));
+    for (auto it = wordIds.cbegin(); it != wordIds.cend(); ++it) {
+        if (m_cancelled)
+            return false;
+        word.addBindValue(it.value());
+        word.addBindValue(it.key());
+        word.addBindValue(lists[it.value()]);
+        if (!word.exec())
+            return false;
+    }
     QSqlQuery stamp(out);
     stamp.prepare(QStringLiteral("INSERT INTO meta(key, value) VALUES('stamp', ?)"));
     stamp.addBindValue(m_stamp);

@@ -1,17 +1,16 @@
 #pragma once
 
-#include "search/SearchQuery.h"
-
 #include <QList>
-#include <QStringView>
 
 // How close together the terms of a query stand in a text, the measure by
 // which the search ranks topics within "title first" (see SearchIndex.h).
+// Places are word numbers (see SearchPostings); a term of several words,
+// a quoted phrase, spans as many.
 namespace SearchProximity {
 
 // Best first. A text with a single term of the query counts as the phrase.
 enum class Closeness {
-    Phrase,  // every term in the query's order, nothing but blanks and
+    Phrase,  // every term in the query's order, word after word, nothing but
              // punctuation between them: "Volume 12, Number 3"
     InOrder, // in the query's order within a short window
     Near,    // within a short window, in another order
@@ -19,16 +18,18 @@ enum class Closeness {
     Missing, // not every term is in the text
 };
 
-// The blanks and words a window may hold beyond the terms themselves, in
-// characters: about three everyday words.
-constexpr int kWindowSlack = 20;
+// The words a window may hold beyond the terms themselves.
+constexpr int kWindowSlack = 3;
 
-// The closeness of `terms` in `foldedText` (see SearchQuery::fold).
-Closeness measure(QStringView foldedText, const QList<SearchQuery::Term> &terms);
+struct Span
+{
+    int start; // first word
+    int end;   // one past the last word
+};
 
-// The most characters between the end of the first term and the start of
-// the last in a window that can count as Near: what the full-text index's
-// NEAR must allow so that it finds every such text.
-int windowChars(const QList<SearchQuery::Term> &terms);
+// The closeness of the terms, given for each term its places in the text,
+// in order. *start, when given, gets the first word of the best window
+// found: where the terms stand together, else the first place of any.
+Closeness measure(const QList<QList<Span>> &places, int *start = nullptr);
 
 } // namespace SearchProximity

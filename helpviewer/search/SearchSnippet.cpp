@@ -1,17 +1,28 @@
 #include "search/SearchSnippet.h"
 
+#include "search/SearchPostings.h"
+
 #include <QList>
 
 #include <algorithm>
 
 namespace SearchSnippet {
 
-QString make(const QString &text, const SearchQuery &query, int length)
+QString make(const QString &text, const SearchQuery &query, int length, qsizetype around)
 {
-    const QString folded = SearchQuery::fold(text);
+    // Only the part of the text the snippet can come from is folded; its
+    // positions are the text's (folding keeps one character for one).
+    qsizetype regionStart = 0;
+    qsizetype regionEnd = text.size();
+    if (around >= 0 && around < text.size()) {
+        regionStart = std::max<qsizetype>(0, around - length / 4);
+        regionEnd = std::min<qsizetype>(text.size(), around + length + length / 4);
+    }
+    QString folded(regionStart, u' ');
+    folded += SearchPostings::fold(QStringView(text).mid(regionStart, regionEnd - regionStart));
     qsizetype first = -1;
     for (const SearchQuery::Term &term : query.terms()) {
-        const qsizetype pos = SearchQuery::find(folded, term);
+        const qsizetype pos = SearchQuery::find(folded, term, std::max<qsizetype>(regionStart, around));
         if (pos >= 0 && (first < 0 || pos < first))
             first = pos;
     }
@@ -22,7 +33,7 @@ QString make(const QString &text, const SearchQuery &query, int length)
         const qsizetype blank = text.indexOf(u' ', start);
         start = (blank < 0 || blank > first) ? start : blank + 1;
     }
-    qsizetype end = std::min<qsizetype>(text.size(), start + length);
+    qsizetype end = std::min<qsizetype>(regionEnd, start + length);
     if (end < text.size()) {
         const qsizetype blank = text.lastIndexOf(u' ', end);
         if (blank > start && blank > first)

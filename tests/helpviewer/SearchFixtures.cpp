@@ -87,7 +87,7 @@ bool isSearchIndex(const QString &path)
         if (db.open()) {
             QSqlQuery query(db);
             found = query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
-                                              "AND sql LIKE 'CREATE VIRTUAL TABLE%USING fts5%'"))
+                                              "AND name = 'words'"))
                     && query.next();
         }
         db.close();

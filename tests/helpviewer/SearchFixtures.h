@@ -35,7 +35,7 @@ PlantedQuery plantedOfKind(const QString &kind);
 QString viewerCacheFolder();
 // Files anywhere under `folder`, as absolute paths, sorted.
 QStringList filesUnder(const QString &folder);
-// The search indexes under `folder`: SQLite databases with an FTS5 table,
+// The search indexes under `folder`: SQLite databases with a table of words,
 // whatever their names.
 QStringList searchIndexFiles(const QString &folder = viewerCacheFolder());
 
