@@ -37,8 +37,10 @@ class QThread;
 //      order, then in another order;
 //   2. the body holds every term together, in the same three steps;
 //   3. the rest.
-// Within each step, topics whose title holds more of the terms come first,
-// then the best by BM25 (a title's word weighing four of a body's). So a
+// Within each step, topics whose title holds more of the terms come first;
+// in the title's steps, the shorter title (the one that is the query, not
+// one that holds it among other words); then the best by BM25 (a title's
+// word weighing four of a body's). So a
 // title that is the query comes first ("Volume 12 Number 3" finds Volume 12,
 // Number 3 before Volume 3, Number 12), and words a reader remembers from an
 // article, unquoted, find that article before topics whose titles hold some

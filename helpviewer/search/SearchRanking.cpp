@@ -224,7 +224,7 @@ QList<SearchRanking::Hit> SearchRanking::rank(const SearchQuery &query, const Re
         }
         if (!all)
             continue;
-        Hit hit{i, 0, titleHits, Closeness::Missing, Closeness::Missing, -1};
+        Hit hit{i, 0, titleHits, int(title.size()), Closeness::Missing, Closeness::Missing, -1};
         if (titleHits == k)
             hit.title = SearchProximity::measure(titleSpans);
         hit.body = SearchProximity::measure(bodySpans, &hit.bodyWord);
@@ -258,6 +258,9 @@ QList<SearchRanking::Hit> SearchRanking::rank(const SearchQuery &query, const Re
             return aTier < bTier;
         if (a.titleHits != b.titleHits)
             return a.titleHits > b.titleHits;
+        // Among titles that hold the query, the one that is the query.
+        if (aTier <= int(Closeness::Near) && a.titleLength != b.titleLength)
+            return a.titleLength < b.titleLength;
         if (a.score != b.score)
             return a.score > b.score;
         return a.topic < b.topic;

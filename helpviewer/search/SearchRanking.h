@@ -28,6 +28,7 @@ public:
         qsizetype topic; // index into the topics
         double score;    // BM25, higher is better
         int titleHits;   // terms found in the title
+        int titleLength; // the title's words
         SearchProximity::Closeness title;
         SearchProximity::Closeness body;
         int bodyWord; // where the snippet shows the body: the terms together,

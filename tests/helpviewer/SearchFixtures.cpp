@@ -20,7 +20,12 @@ QString archiveFile()
 
 QList<PlantedQuery> plantedQueries()
 {
-    QFile file(QStringLiteral(SEARCH_ARCHIVE "/manifest.json"));
+    return plantedQueriesIn(QStringLiteral(SEARCH_ARCHIVE));
+}
+
+QList<PlantedQuery> plantedQueriesIn(const QString &archiveFolder)
+{
+    QFile file(archiveFolder + QStringLiteral("/manifest.json"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QJsonArray items = QJsonDocument::fromJson(file.readAll())
