@@ -1,5 +1,8 @@
 #include "search/SearchIndexWriter.h"
 
+#include "document/HelpFile.h"
+#include "document/HelpFilePages.h"
+
 #include "search/SearchPostings.h"
 #include "search/SearchQuery.h"
 #include "search/SearchText.h"
@@ -14,12 +17,6 @@
 #include <QUrl>
 
 namespace {
-
-bool isPage(const QString &name)
-{
-    const QString suffix = QFileInfo(name).suffix().toLower();
-    return suffix == u"html" || suffix == u"htm" || suffix == u"xhtml";
-}
 
 bool execAll(QSqlQuery &query, const QStringList &statements)
 {
@@ -63,22 +60,17 @@ void SearchIndexWriter::run()
     if (!passGate(m_cancelled))
         return;
     const QString part = m_indexFile + QStringLiteral(".part");
-    const QString prefix = QStringLiteral("hexlore-search-build-%1-").arg(quintptr(this), 0, 16);
-    const QString source = prefix + QStringLiteral("source");
-    const QString target = prefix + QStringLiteral("target");
-    bool ok;
-    {
-        QSqlDatabase in = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), source);
-        in.setDatabaseName(m_helpFile);
-        in.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    const QString target = QStringLiteral("hexlore-search-build-%1").arg(quintptr(this), 0, 16);
+    bool ok = false;
+    // The help file through the document's reader, opened on this thread.
+    const std::unique_ptr<HelpFile> in = HelpFile::open(m_helpFile);
+    if (in) {
         QFile::remove(part);
         QSqlDatabase out = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), target);
         out.setDatabaseName(part);
-        ok = in.open() && out.open() && build(source, target);
-        in.close();
+        ok = out.open() && build(*in, target);
         out.close();
     }
-    QSqlDatabase::removeDatabase(source);
     QSqlDatabase::removeDatabase(target);
     if (ok && !m_cancelled) {
         QFile::remove(m_indexFile);
@@ -89,9 +81,8 @@ void SearchIndexWriter::run()
         Q_EMIT finished(ok);
 }
 
-bool SearchIndexWriter::build(const QString &source, const QString &target)
+bool SearchIndexWriter::build(const HelpFile &in, const QString &target)
 {
-    QSqlDatabase in = QSqlDatabase::database(source, false);
     QSqlDatabase out = QSqlDatabase::database(target, false);
     QSqlQuery write(out);
     // A file that is renamed into place only when complete needs no journal.
@@ -109,24 +100,8 @@ bool SearchIndexWriter::build(const QString &source, const QString &target)
                          QStringLiteral("BEGIN")}))
         return false;
 
-    QSqlQuery read(in);
-    read.setForwardOnly(true);
-    // Each page is read once, in order: a cache would only cost memory.
-    read.exec(QStringLiteral("PRAGMA cache_size=-128"));
-    // The pages of this namespace, with the folder their URLs name.
-    int total = 0;
-    if (read.exec(QStringLiteral("SELECT count(*) FROM FileNameTable")) && read.next())
-        total = read.value(0).toInt();
-    read.prepare(QStringLiteral(
-            "SELECT f.Name, fo.Name, d.Data FROM FileNameTable f "
-            "JOIN FolderTable fo ON fo.Id = f.FolderId "
-            "JOIN NamespaceTable n ON n.Id = fo.NamespaceId "
-            "JOIN FileDataTable d ON d.Id = f.FileId "
-            "WHERE n.Name = ? ORDER BY f.FileId"));
-    read.addBindValue(m_namespace);
-    if (!read.exec())
-        return false;
-
+    const QList<QUrl> pages = HelpFilePages::list(in);
+    const int total = int(pages.size());
     QSqlQuery topic(out);
     topic.prepare(QStringLiteral(
             "INSERT INTO topics(id, url, title, body, words) VALUES(?, ?, ?, ?, ?)"));
@@ -137,21 +112,14 @@ bool SearchIndexWriter::build(const QString &source, const QString &target)
     QList<qint64> lastPage;
     qint64 id = 0;
     int done = 0;
-    while (read.next()) {
+    const bool read = HelpFilePages::forEach(in, pages, [&](const QUrl &url, const QByteArray &html) {
         if (m_cancelled)
             return false;
         if (++done % 64 == 0)
             Q_EMIT progressChanged(done, total);
-        const QString name = read.value(0).toString();
-        if (!isPage(name))
-            continue;
-        QUrl url;
-        url.setScheme(QStringLiteral("qthelp"));
-        url.setHost(m_namespace);
-        url.setPath(u'/' + read.value(1).toString() + u'/' + name);
-        SearchText text = SearchText::fromHtml(qUncompress(read.value(2).toByteArray()));
+        SearchText text = SearchText::fromHtml(html);
         if (text.title.isEmpty())
-            text.title = QFileInfo(name).completeBaseName();
+            text.title = QFileInfo(url.path()).completeBaseName();
         ++id;
         const QString folded = SearchPostings::fold(text.body);
         const QList<QStringView> words = SearchPostings::words(folded);
@@ -176,10 +144,9 @@ bool SearchIndexWriter::build(const QString &source, const QString &target)
         topic.addBindValue(text.title);
         topic.addBindValue(text.body);
         topic.addBindValue(int(words.size()));
-        if (!topic.exec())
-            return false;
-    }
-    if (read.lastError().isValid())
+        return topic.exec();
+    });
+    if (!read)
         return false;
     QSqlQuery word(out);
     word.prepare(QStringLiteral("INSERT INTO words(id, word, pages) VALUES(?, ?, ?)"));

@@ -5,12 +5,12 @@
 
 #include <atomic>
 
+class HelpFile;
+
 // Builds a search index file on a thread of its own.
 //
-// Reads the pages straight from the compressed help file over a read-only
-// connection of its own: the help engine's fileData() opens the file anew
-// for every page, which for a ten-year archive costs seconds, and only on
-// the window's thread. Each page's text (see SearchText) goes into a table
+// Reads the pages through the document's reader of the help file (HelpFile,
+// opened read-only on this thread; HelpFilePages lists them). Each page's text (see SearchText) goes into a table
 // of its own, and every word of it, folded (see SearchQuery::fold) and cut
 // only at blanks, into a table of words with the places where each stands
 // (see SearchPostings): programmers' tokens stay whole, any part of a word
@@ -41,7 +41,7 @@ Q_SIGNALS:
     void finished(bool ok);
 
 private:
-    bool build(const QString &source, const QString &target);
+    bool build(const HelpFile &in, const QString &target);
 
     QString m_helpFile;
     QString m_namespace;
