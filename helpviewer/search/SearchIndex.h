@@ -56,7 +56,8 @@ public:
     {
         QUrl url;
         QString title;
-        QString snippetHtml; // the text around the first hit, hits in <b>
+        QString snippetHtml; // the body where the terms stand together (else
+                             // its first hit), hits in <b>
         int titleHits = 0; // terms found in the title
         int tier = 0;      // the step of the order it stands in, best 0
         double score = 0;  // BM25 within the step, higher is better
