@@ -232,7 +232,7 @@ QList<SearchIndex::Result> SearchIndex::search(const SearchQuery &query, int lim
     QList<Result> results;
     QSqlQuery body(db);
     body.setForwardOnly(true);
-    body.prepare(QStringLiteral("SELECT body FROM topics WHERE id = ?"));
+    body.prepare(QStringLiteral("SELECT body FROM bodies WHERE id = ?"));
     for (const SearchRanking::Hit &hit : hits) {
         if (results.size() >= limit)
             break;

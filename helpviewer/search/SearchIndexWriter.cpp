@@ -86,15 +86,18 @@ bool SearchIndexWriter::build(const HelpFile &in, const QString &target)
     QSqlDatabase out = QSqlDatabase::database(target, false);
     QSqlQuery write(out);
     // A file that is renamed into place only when complete needs no journal.
-    // topics holds the text as shown in snippets and the number of words of
-    // each body; words every distinct word of the bodies with the places
-    // where it stands (see SearchPostings).
+    // topics holds each page's address, title and number of words, bodies
+    // its text as shown in snippets, words every distinct word of the bodies
+    // with the places where it stands (see SearchPostings).
     if (!execAll(write, {QStringLiteral("PRAGMA journal_mode=OFF"),
                          QStringLiteral("PRAGMA synchronous=OFF"),
                          QStringLiteral("PRAGMA cache_size=-512"),
                          QStringLiteral("CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT)"),
+                         // The bodies apart: the topics are read at every
+                         // start, a body only for a result's snippet.
                          QStringLiteral("CREATE TABLE topics(id INTEGER PRIMARY KEY, url TEXT, "
-                                        "title TEXT, body TEXT, words INTEGER)"),
+                                        "title TEXT, words INTEGER)"),
+                         QStringLiteral("CREATE TABLE bodies(id INTEGER PRIMARY KEY, body TEXT)"),
                          QStringLiteral("CREATE TABLE words(id INTEGER PRIMARY KEY, word TEXT, "
                                         "pages BLOB)"),
                          QStringLiteral("BEGIN")}))
@@ -104,7 +107,9 @@ bool SearchIndexWriter::build(const HelpFile &in, const QString &target)
     const int total = int(pages.size());
     QSqlQuery topic(out);
     topic.prepare(QStringLiteral(
-            "INSERT INTO topics(id, url, title, body, words) VALUES(?, ?, ?, ?, ?)"));
+            "INSERT INTO topics(id, url, title, words) VALUES(?, ?, ?, ?)"));
+    QSqlQuery body(out);
+    body.prepare(QStringLiteral("INSERT INTO bodies(id, body) VALUES(?, ?)"));
     // Every word's list of places, built in memory as compact as the file
     // keeps it: a few bytes a word of text.
     QHash<QString, int> wordIds;
@@ -142,9 +147,10 @@ bool SearchIndexWriter::build(const HelpFile &in, const QString &target)
         topic.addBindValue(id);
         topic.addBindValue(url.toString());
         topic.addBindValue(text.title);
-        topic.addBindValue(text.body);
         topic.addBindValue(int(words.size()));
-        return topic.exec();
+        body.addBindValue(id);
+        body.addBindValue(text.body);
+        return topic.exec() && body.exec();
     });
     if (!read)
         return false;
