@@ -151,8 +151,7 @@ void SearchIndex::startBuilding()
     m_filesTotal = 0;
     m_thread = new QThread(this);
     m_thread->setObjectName(QStringLiteral("search index"));
-    m_writer = new SearchIndexWriter(m_document->fileName(), m_document->namespaceName(),
-                                     m_fileName, m_stamp);
+    m_writer = new SearchIndexWriter(m_document->fileName(), m_fileName, m_stamp);
     m_writer->moveToThread(m_thread);
     connect(m_thread, &QThread::started, m_writer, &SearchIndexWriter::run);
     connect(m_thread, &QThread::finished, m_writer, &QObject::deleteLater);

@@ -46,10 +46,9 @@ bool passGate(const std::atomic_bool &cancelled)
 
 } // namespace
 
-SearchIndexWriter::SearchIndexWriter(const QString &helpFile, const QString &ns,
-                                     const QString &indexFile, const QString &stamp)
+SearchIndexWriter::SearchIndexWriter(const QString &helpFile, const QString &indexFile,
+                                     const QString &stamp)
     : m_helpFile(helpFile)
-    , m_namespace(ns)
     , m_indexFile(indexFile)
     , m_stamp(stamp)
 {

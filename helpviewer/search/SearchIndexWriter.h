@@ -27,8 +27,7 @@ public:
     // Part of the index's stamp: a new layout means an old index is rebuilt.
     static constexpr int kSchemaVersion = 2;
 
-    SearchIndexWriter(const QString &helpFile, const QString &ns, const QString &indexFile,
-                      const QString &stamp);
+    SearchIndexWriter(const QString &helpFile, const QString &indexFile, const QString &stamp);
 
     // Safe from any thread: the build stops at the next page.
     void cancel() { m_cancelled = true; }
@@ -44,7 +43,6 @@ private:
     bool build(const HelpFile &in, const QString &target);
 
     QString m_helpFile;
-    QString m_namespace;
     QString m_indexFile;
     QString m_stamp;
     std::atomic_bool m_cancelled = false;
