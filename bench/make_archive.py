@@ -102,6 +102,18 @@ PHRASES = ["lock free ring queue", "seventeen sleepy semaphores",
 ACCENTED = [("crème brûlée", "creme brulee"), ("façade", "FACADE"),
             ("naïve déjà vu", "naive deja vu")]
 TITLE_WORDS = ["Hexagonal", "Bitwise", "Overflow"]
+# Five words in a row from an article's body, typed without quotes as a
+# reader remembers them. Two of each are subjects of other articles' titles,
+# and decoys carry both in their titles and every word apart in their bodies.
+BODY_PHRASES = ["keep the threads between locks", "every queue grows into caches",
+                "honest counters move to sockets", "few pointers check the packets",
+                "old printers read narrow strings"]
+BODY_PHRASE_SUBJECTS = [("Threads", "Locks"), ("Queues", "Caches"), ("Counters", "Sockets"),
+                        ("Pointers", "Packets"), ("Printers", "Strings")]
+# Volume and number in both orders, as the issue pages' titles have them:
+# the first pair of each that the archive holds both ways.
+WORD_ORDER = [("Volume %d Number %d", [(12, 3), (3, 2)]),
+              ("Volume %d, Number %d", [(7, 11), (2, 1)])]
 
 
 class Article:
@@ -203,6 +215,46 @@ def plant_all(rng, articles):
     other = target()
     plant(rng, [other], "vexillum", count=2)
     queries.append({"query": RARE[2] + "ian vexillum", "kind": "all words", "article": article})
+    for phrase, subjects in zip(BODY_PHRASES, BODY_PHRASE_SUBJECTS):
+        article = target()
+        plant(rng, [article], phrase, count=1)
+        for decoy in (target(), target()):
+            decoy.title = "%s on %s and %s" % ((rng.choice(TITLE_FIRST),) + subjects)
+            for word in phrase.split():
+                plant(rng, [decoy], word, count=1)
+        queries.append({"query": phrase, "kind": "phrase unquoted", "article": article})
+    # The quoted phrases' words again, unquoted: together in one article, apart
+    # in its decoys.
+    for q in [q for q in queries if q["kind"] == "phrase"]:
+        queries.append({"query": q["query"].strip('"'), "kind": "words near", "article": q["article"]})
+    for q in queries:
+        if q["kind"] in ("phrase unquoted", "words near"):
+            text = q["query"]
+            holders = [a for a in articles if text in " ".join(a.paragraphs).lower()]
+            assert holders == [q["article"]], "phrase %r is not only in its article" % text
+    return queries
+
+
+class IssuePage:
+    """An issue's front page, where a query must find it."""
+
+    def __init__(self, issue, volume, number):
+        self.issue = issue
+        self.file = "issue%03d/index.html" % issue
+        self.title = "Volume %d, Number %d" % (volume, number)
+        self.keyword_id = 0
+
+
+def word_order_queries(issues, issue_pages):
+    """Volume and number typed in both orders, for each that the archive has."""
+    queries = []
+    for form, pairs in WORD_ORDER:
+        for a, b in pairs:
+            pages = [issue_pages.get((a, b)), issue_pages.get((b, a))]
+            if all(pages):
+                queries += [{"query": form % (a, b), "kind": "word order", "article": pages[0]},
+                            {"query": form % (b, a), "kind": "word order", "article": pages[1]}]
+                break
     return queries
 
 
@@ -262,6 +314,7 @@ def generate(out_dir, issues, seed):
     keyword("Archive", "index.html")
     front = ["<h1>Hexlore Archive</h1>\n<ul>\n"]
     by_issue = {}
+    issue_pages = {}
     for article in articles:
         by_issue.setdefault(article.issue, []).append(article)
     for volume in range(1, volumes + 1):
@@ -277,7 +330,9 @@ def generate(out_dir, issues, seed):
             issue_file = "issue%03d/index.html" % issue
             files.append(issue_file)
             toc.append('          <section title="Number %d" ref="%s">' % (number, issue_file))
-            keyword("Volume %d, Number %d" % (volume, number), issue_file)
+            issue_page = IssuePage(issue, volume, number)
+            issue_page.keyword_id = keyword(issue_page.title, issue_file)
+            issue_pages[(volume, number)] = issue_page
             vol_body.append('<li><a href="%s">Number %d</a></li>\n' % (issue_file, number))
             issue_body = ["<h1>Volume %d, Number %d</h1>\n<p>In this issue:</p>\n<ul>\n"
                           % (volume, number)]
@@ -299,6 +354,7 @@ def generate(out_dir, issues, seed):
     toc.append("      </section>")
     front.append("</ul>\n")
     write(os.path.join(project, "index.html"), page("Hexlore Archive", "".join(front)))
+    queries += word_order_queries(issues, issue_pages)
 
     qhp = ['<?xml version="1.0" encoding="UTF-8"?>',
            '<QtHelpProject version="1.0">',
@@ -313,6 +369,8 @@ def generate(out_dir, issues, seed):
 
     def place(article):
         volume, number = volume_and_number(article.issue)
+        if isinstance(article, IssuePage):
+            return "Volume %d" % volume
         return "Volume %d › Number %d" % (volume, number)
 
     middle = articles[len(articles) // 2]

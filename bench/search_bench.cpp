@@ -13,6 +13,8 @@
 // the choice between the two.
 #include "document/HelpDocument.h"
 #include "search/SearchIndex.h"
+#include "page/HelpBrowser.h"
+#include "panes/FindBar.h"
 #include "panes/SearchPane.h"
 #include "search/SearchPlaces.h"
 #include "search/SearchQuery.h"
@@ -31,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -278,6 +282,56 @@ int main(int argc, char **argv)
             }
         }
     }
+    // The viewer's own figure, from Return in the field to the best topic
+    // shown: the Search pane beside the page and its find bar, wired as the
+    // window wires them (the page checked, shown, the hits marked), and the
+    // whole painted.
+    QList<double> shownTimes;
+    QList<double> shownCpu;
+    if (engineName == u"own") {
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        auto *pane = new SearchPane(&document);
+        auto *page = new HelpBrowser(&document);
+        auto *findBar = new FindBar(page);
+        auto *right = new QVBoxLayout;
+        right->addWidget(page, 1);
+        right->addWidget(findBar);
+        layout->addWidget(pane);
+        layout->addLayout(right, 1);
+        QObject::connect(pane, &SearchPane::resultOpened, &window,
+                         [&](const QUrl &url, const QStringList &terms) {
+                             if (document.data(url.adjusted(QUrl::RemoveFragment)).isEmpty())
+                                 return;
+                             page->showPage(url);
+                             findBar->markTerms(terms);
+                         });
+        window.resize(1100, 700);
+        window.show();
+        waitFor([&] { return pane->index()->isReady(); }, 60000);
+        auto *field = pane->findChild<QLineEdit *>(QStringLiteral("searchField"));
+        for (int round = 0; round < 2; ++round) {
+            for (const QJsonValue &query : timing) {
+                // From another topic each time, as a reader searching on.
+                page->showPage(document.defaultTopicUrl());
+                (void)window.grab();
+                QElapsedTimer clock;
+                clock.start();
+                const double cpu = threadCpuMs();
+                field->setText(query.toString());
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QCoreApplication::sendEvent(field, &enter);
+                (void)window.grab();
+                if (round > 0) {
+                    shownTimes.append(clock.nsecsElapsed() / 1e6);
+                    shownCpu.append(threadCpuMs() - cpu);
+                }
+            }
+        }
+    }
+    out[QStringLiteral("shown_p50_ms")] = percentile(shownTimes, 0.5);
+    out[QStringLiteral("shown_p95_ms")] = percentile(shownTimes, 0.95);
+    out[QStringLiteral("shown_cpu_p95_ms")] = percentile(shownCpu, 0.95);
     out[QStringLiteral("pane_p95_ms")] = percentile(paneTimes, 0.95);
     out[QStringLiteral("pane_cpu_p95_ms")] = percentile(paneCpu, 0.95);
     out[QStringLiteral("queries")] = int(timing.size());
@@ -293,6 +347,7 @@ int main(int argc, char **argv)
 
     int first = 0, top3 = 0, scored = 0;
     QJsonArray misses;
+    QJsonObject byKind; // kind → [first, queries]
     for (const QJsonValue &value : manifest.value(QStringLiteral("relevance")).toArray()) {
         const QJsonObject item = value.toObject();
         const QString page = item.value(QStringLiteral("page")).toString();
@@ -306,6 +361,9 @@ int main(int argc, char **argv)
         }
         ++scored;
         first += rank == 0;
+        const QString kind = item.value(QStringLiteral("kind")).toString();
+        const QJsonArray counts = byKind.value(kind).toArray();
+        byKind[kind] = QJsonArray{counts.at(0).toInt() + (rank == 0), counts.at(1).toInt() + 1};
         top3 += rank >= 0 && rank < 3;
         if (rank != 0) {
             misses.append(QJsonObject{{QStringLiteral("query"), item.value(QStringLiteral("query"))},
@@ -316,6 +374,7 @@ int main(int argc, char **argv)
     out[QStringLiteral("relevance_first")] = first;
     out[QStringLiteral("relevance_top3")] = top3;
     out[QStringLiteral("relevance_misses")] = misses;
+    out[QStringLiteral("relevance_by_kind")] = byKind;
     out[QStringLiteral("peak_rss_kib")] = qint64(peakRssKib());
     QTextStream(stdout) << QJsonDocument(out).toJson(QJsonDocument::Compact) << '\n';
     return 0;

@@ -24,6 +24,10 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The manifest's kinds of query typed as readers remember text: words from an
+# article unquoted, volume and number in either order, words together against
+# the same words apart. Each must find its topic first.
+READERS_KINDS = ("phrase unquoted", "word order", "words near")
 
 
 def run(bench, help_file, manifest, engine="own"):
@@ -86,6 +90,8 @@ def main():
     rss_ratio = statistics.median(a["peak_rss_kib"] / b["peak_rss_kib"]
                                   for a, b in zip(runs, sample))
     scored = runs[0]["relevance_queries"]
+    by_kind = runs[0]["relevance_by_kind"]
+    readers = tuple(sum(by_kind.get(kind, [0, 0])[i] for kind in READERS_KINDS) for i in (0, 1))
     rows = [
         ("Index build, %d topics, wall" % topics, "%.0f ms" % median(runs, "build_ms"),
          "≤ 3000 ms", median(runs, "build_ms") <= 3000),
@@ -101,10 +107,18 @@ def main():
         ("Search pane p95, Enter to results painted, wall", "%.1f ms" % median(runs, "pane_p95_ms"),
          "–", None),
         ("Search pane p95, CPU", "%.1f ms" % median(runs, "pane_cpu_p95_ms"), "–", None),
+        ("Return to topic shown p95 (viewer), wall", "%.1f ms" % median(runs, "shown_p95_ms"),
+         "≤ 16 ms", median(runs, "shown_p95_ms") <= 16),
+        ("Return to topic shown p95 (viewer), CPU", "%.1f ms" % median(runs, "shown_cpu_p95_ms"),
+         "–", None),
+        ("Return to topic shown, median, wall", "%.1f ms" % median(runs, "shown_p50_ms"),
+         "–", None),
         ("Relevance: right topic first", "%d / %d" % (runs[0]["relevance_first"], scored),
          "≥ 90 %", runs[0]["relevance_first"] >= 0.9 * scored),
         ("Relevance: right topic in the top 3", "%d / %d" % (runs[0]["relevance_top3"], scored),
          "all", runs[0]["relevance_top3"] == scored),
+        ("Relevance: readers' queries first (%s)" % ", ".join(READERS_KINDS),
+         "%d / %d" % readers, "all first", readers[0] == readers[1]),
         ("Peak RSS indexed, archive / sample", "%.0f / %.0f MiB = %.2f" % (
             median(runs, "peak_rss_kib") / 1024, median(sample, "peak_rss_kib") / 1024, rss_ratio),
          "≤ 1.5", rss_ratio <= 1.5),

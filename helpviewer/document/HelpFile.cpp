@@ -163,3 +163,19 @@ QList<KeywordTopic> HelpFile::topicsFor(const QString &keyword) const
         topics.append({urlFor(links.text(0), links.text(1)), links.text(2)});
     return topics;
 }
+
+QList<QUrl> HelpFile::fileUrls() const
+{
+    QList<QUrl> urls;
+    Query files(m_db, "SELECT n.Name FROM FileNameTable n "
+                      "JOIN FolderTable f ON f.Id = n.FolderId "
+                      "WHERE f.Name = ?1 ORDER BY n.FileId");
+    files.bind(1, m_folder);
+    while (files.next()) {
+        QString name = files.text(0);
+        if (name.startsWith(QLatin1String("./")))
+            name.remove(0, 2);
+        urls.append(urlFor(name, {}));
+    }
+    return urls;
+}

@@ -57,6 +57,9 @@ public:
     QByteArray data(const QUrl &url) const;
     // The table of contents in file order, each entry with its depth.
     QList<ContentsEntry> contents() const;
+    // The address of every file the help file holds, pages and pictures, in
+    // file order.
+    QList<QUrl> fileUrls() const;
     // Every keyword of the index, each once, in file order.
     QStringList keywords() const;
     // The topics a keyword leads to, in file order.

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QStandardItemModel>
-#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,6 +24,21 @@ namespace {
 constexpr int kDebounceMs = 150;
 // Results listed; the status line tells how many matched in all.
 constexpr int kMaxResults = 50;
+
+// A snippet's text without its marks. Snippets are plain text escaped
+// with <b> around hits (SearchSnippet); a document for each of fifty
+// results would cost more than the search itself.
+QString plainSnippet(QString html)
+{
+    html.remove(QStringLiteral("<b>"));
+    html.remove(QStringLiteral("</b>"));
+    html.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    html.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    html.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    html.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    html.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return html;
+}
 
 } // namespace
 
@@ -141,8 +155,7 @@ void SearchPane::search()
         // What a screen reader says: the title, then the place and the text.
         item->setData(QStringLiteral("%1. %2. %3")
                               .arg(result.title, m_places.placeOf(result.url),
-                                   QTextDocumentFragment::fromHtml(result.snippetHtml)
-                                           .toPlainText()),
+                                   plainSnippet(result.snippetHtml)),
                       Qt::AccessibleDescriptionRole);
         m_model->appendRow(item);
     }

@@ -1,6 +1,7 @@
 #include "search/SearchIndex.h"
 
 #include "document/HelpDocument.h"
+#include "search/SearchPostings.h"
 #include "search/SearchSnippet.h"
 
 #include <QCryptographicHash>
@@ -13,8 +14,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <QDebug>
-
 
 SearchIndex::SearchIndex(HelpDocument *document, QObject *parent)
     : QObject(parent)
@@ -89,16 +88,41 @@ bool SearchIndex::openStored()
         ok = ok && query.exec(QStringLiteral("PRAGMA cache_size=-1024"));
         ok = ok && query.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'stamp'"))
                 && query.next() && query.value(0).toString() == m_stamp;
-        ok = ok && query.exec(QStringLiteral("SELECT id, url, title FROM topics ORDER BY id"));
+        // What ranking needs at hand: each topic's title in words and its
+        // body's length, and the list of words; the places stay in the file.
+        QList<SearchRanking::Topic> ranked;
+        QStringList titleWords;
+        QHash<QString, int> titleWordIds;
+        ok = ok && query.exec(QStringLiteral("SELECT id, url, title, words FROM topics ORDER BY id"));
         while (ok && query.next()) {
             Topic topic;
-            topic.id = query.value(0).toLongLong();
             topic.url = query.value(1).toString();
             topic.title = query.value(2).toString();
-            topic.foldedTitle = SearchQuery::fold(topic.title);
-            m_topicById.insert(topic.id, m_topics.size());
+            // Numbered from 1 without gaps, as the places lists count them.
+            ok = query.value(0).toLongLong() == m_topics.size() + 1;
+            SearchRanking::Topic rank;
+            rank.bodyWords = query.value(3).toInt();
+            const QString folded = SearchPostings::fold(topic.title);
+            for (const QStringView word : SearchPostings::words(folded)) {
+                const QString text = word.toString();
+                auto it = titleWordIds.find(text);
+                if (it == titleWordIds.end()) {
+                    it = titleWordIds.insert(text, int(titleWords.size()));
+                    titleWords.append(text);
+                }
+                rank.titleWords.append(it.value());
+            }
             m_topics.append(topic);
+            ranked.append(rank);
         }
+        QStringList words;
+        ok = ok && query.exec(QStringLiteral("SELECT id, word FROM words ORDER BY id"));
+        while (ok && query.next()) {
+            ok = query.value(0).toLongLong() == words.size();
+            words.append(query.value(1).toString());
+        }
+        m_ranking.setTopics(std::move(ranked), std::move(titleWords));
+        m_ranking.setWords(std::move(words));
         ok = ok && !query.lastError().isValid();
         if (ok)
             return true;
@@ -113,7 +137,7 @@ void SearchIndex::closeStored()
 {
     m_ready = false;
     m_topics.clear();
-    m_topicById.clear();
+    m_ranking = SearchRanking();
     if (QSqlDatabase::contains(m_connection)) {
         QSqlDatabase::database(m_connection, false).close();
         QSqlDatabase::removeDatabase(m_connection);
@@ -127,8 +151,7 @@ void SearchIndex::startBuilding()
     m_filesTotal = 0;
     m_thread = new QThread(this);
     m_thread->setObjectName(QStringLiteral("search index"));
-    m_writer = new SearchIndexWriter(m_document->fileName(), m_document->namespaceName(),
-                                     m_fileName, m_stamp);
+    m_writer = new SearchIndexWriter(m_document->fileName(), m_fileName, m_stamp);
     m_writer->moveToThread(m_thread);
     connect(m_thread, &QThread::started, m_writer, &SearchIndexWriter::run);
     connect(m_thread, &QThread::finished, m_writer, &QObject::deleteLater);
@@ -185,112 +208,52 @@ QList<SearchIndex::Result> SearchIndex::search(const SearchQuery &query, int lim
     if (!m_ready || query.isEmpty())
         return {};
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    struct Hit
-    {
-        qint64 id;
-        double score; // lower is better, as BM25 gives it
-        int titleHits;
+    QSqlQuery list(db);
+    list.setForwardOnly(true);
+    list.prepare(QStringLiteral("SELECT pages FROM words WHERE id = ?"));
+    const auto readList = [&list](int word) {
+        list.addBindValue(word);
+        QByteArray pages;
+        if (list.exec() && list.next())
+            pages = list.value(0).toByteArray();
+        list.finish();
+        return pages;
     };
-    QList<Hit> hits;
-
-    // Terms too short for the index must be whole words of the title or
-    // the body: SQLite finds the rows that hold them at all, and only those
-    // are looked at here.
-    const QString expression = query.matchExpression();
-    const QList<SearchQuery::Term> shortTerms = query.shortTerms();
-    // The text is read only when short terms need it.
-    const QString text = shortTerms.isEmpty() ? QStringLiteral("NULL, NULL")
-                                              : QStringLiteral("title, body");
-    QString sql = expression.isEmpty()
-            ? QStringLiteral("SELECT rowid, 0, %1 FROM fts WHERE 1").arg(text)
-            : QStringLiteral("SELECT rowid, bm25(fts, 4.0, 1.0), %1 FROM fts WHERE fts MATCH ?")
-                      .arg(text);
-    for (qsizetype i = 0; i < shortTerms.size(); ++i)
-        sql += QStringLiteral(" AND (instr(title, ?) > 0 OR instr(body, ?) > 0)");
-    QSqlQuery match(db);
-    match.setForwardOnly(true);
-    match.prepare(sql);
-    if (!expression.isEmpty())
-        match.addBindValue(expression);
-    for (const SearchQuery::Term &term : shortTerms) {
-        match.addBindValue(term.text);
-        match.addBindValue(term.text);
-    }
-    if (!match.exec()) {
+    bool failed = false;
+    const QList<SearchRanking::Hit> hits = m_ranking.rank(query, readList, &failed);
+    if (failed) {
         rebuildDamaged();
         return {};
     }
-    while (match.next()) {
-        Hit hit{match.value(0).toLongLong(), match.value(1).toDouble(), 0};
-        if (!shortTerms.isEmpty()) {
-            const QString title = match.value(2).toString();
-            const QString body = match.value(3).toString();
-            bool all = true;
-            int count = 0;
-            for (const SearchQuery::Term &term : shortTerms) {
-                qsizetype pos = SearchQuery::find(body, term);
-                if (pos < 0 && SearchQuery::find(title, term) < 0) {
-                    all = false;
-                    break;
-                }
-                for (; pos >= 0 && count < 100; pos = SearchQuery::find(body, term, pos + 1))
-                    ++count;
-            }
-            if (!all)
-                continue;
-            // Without indexed terms there is no BM25: more hits rank higher.
-            if (expression.isEmpty())
-                hit.score = -count;
-        }
-        hits.append(hit);
-    }
-    if (match.lastError().isValid()) {
-        rebuildDamaged();
-        return {};
-    }
-
-    for (Hit &hit : hits) {
-        const qsizetype topic = m_topicById.value(hit.id, -1);
-        if (topic < 0)
-            continue;
-        for (const SearchQuery::Term &term : query.terms()) {
-            if (SearchQuery::find(m_topics[topic].foldedTitle, term) >= 0)
-                ++hit.titleHits;
-        }
-    }
-    std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
-        if (a.titleHits != b.titleHits)
-            return a.titleHits > b.titleHits;
-        if (a.score != b.score)
-            return a.score < b.score;
-        return a.id < b.id;
-    });
     if (total)
         *total = int(hits.size());
 
     QList<Result> results;
     QSqlQuery body(db);
     body.setForwardOnly(true);
-    body.prepare(QStringLiteral("SELECT body FROM topics WHERE id = ?"));
-    for (const Hit &hit : std::as_const(hits)) {
+    body.prepare(QStringLiteral("SELECT body FROM bodies WHERE id = ?"));
+    for (const SearchRanking::Hit &hit : hits) {
         if (results.size() >= limit)
             break;
-        const qsizetype topic = m_topicById.value(hit.id, -1);
-        if (topic < 0)
-            continue;
-        body.addBindValue(hit.id);
+        const qsizetype topic = hit.topic;
+        body.addBindValue(topic + 1);
         QString text = body.exec() && body.next() ? body.value(0).toString() : QString();
         body.finish();
+        qsizetype around = hit.bodyWord < 0 ? -1 : SearchPostings::offsetOfWord(text, hit.bodyWord);
         // Pages usually start with their title as a heading; the list shows
         // the title already.
-        if (text.startsWith(m_topics[topic].title))
+        if (text.startsWith(m_topics[topic].title)) {
+            const qsizetype size = text.size();
             text = text.mid(m_topics[topic].title.size()).trimmed();
+            around = std::max<qsizetype>(-1, around - (size - text.size()));
+        }
         Result result;
         result.url = QUrl(m_topics[topic].url);
         result.title = m_topics[topic].title;
-        result.snippetHtml = SearchSnippet::make(text, query);
+        result.snippetHtml = SearchSnippet::make(text, query, 180, around);
         result.titleHits = hit.titleHits;
         result.score = hit.score;
+        result.tier = SearchRanking::tier(hit);
         results.append(result);
     }
     return results;

@@ -2,6 +2,7 @@
 
 #include "search/SearchIndexWriter.h"
 #include "search/SearchQuery.h"
+#include "search/SearchRanking.h"
 
 #include <QHash>
 #include <QList>
@@ -12,9 +13,12 @@
 class HelpDocument;
 class QThread;
 
-// The full-text index of the open help file's pages.
+// The search room: the full-text index of the open help file's pages, the
+// reader's query (SearchQuery), the one folding of case and accents shared
+// with the find bar (TextFolding), ranking and snippets. Depends on the
+// document room only.
 //
-// Kept per help file in the user's cache folder beside the help collection
+// Kept per help file in the user's cache folder
 // and reused across starts. The file carries a stamp of the help file it was
 // built from (path, size, time stamp, namespace, schema); a different stamp,
 // a missing file or one that cannot be read means it is built again, in the
@@ -24,9 +28,28 @@ class QThread;
 // window never waits for it; the thread ends with the build, so nothing runs
 // once the index is ready.
 //
-// Searching runs on the window's thread over a read-only connection: every
-// term must match; topics whose title holds more of the terms come first,
-// then the best by BM25.
+// Searching runs on the window's thread over a read-only connection, with
+// the titles and the list of words at hand and each word's places read from
+// the file as a query needs them (see SearchRanking). Every term must match,
+// in the title or the body, as SearchQuery says: a part of a word, a short
+// term as a whole word, a quoted phrase word after word. The results come in
+// this order, "together" meaning every term within a short window of words
+// (see SearchProximity):
+//   1. the title holds every term together: as the phrase (word after word
+//      in the query's order, only punctuation between), then in the query's
+//      order, then in another order;
+//   2. the body holds every term together, in the same three steps;
+//   3. the rest.
+// Within each step, topics whose title holds more of the terms come first;
+// in the title's steps, the shorter title (the one that is the query, not
+// one that holds it among other words); then the best by BM25 (a title's
+// word weighing four of a body's). So a
+// title that is the query comes first ("Volume 12 Number 3" finds Volume 12,
+// Number 3 before Volume 3, Number 12), and words a reader remembers from an
+// article, unquoted, find that article before topics whose titles hold some
+// of them and whose bodies hold them apart. A single term is "together"
+// wherever it stands, so for it the order is simply the title first, then
+// the body.
 class SearchIndex : public QObject
 {
     Q_OBJECT
@@ -36,9 +59,11 @@ public:
     {
         QUrl url;
         QString title;
-        QString snippetHtml; // the text around the first hit, hits in <b>
-        int titleHits = 0;
-        double score = 0;
+        QString snippetHtml; // the body where the terms stand together (else
+                             // its first hit), hits in <b>
+        int titleHits = 0; // terms found in the title
+        int tier = 0;      // the step of the order it stands in, best 0
+        double score = 0;  // BM25 within the step, higher is better
     };
 
     explicit SearchIndex(HelpDocument *document, QObject *parent = nullptr);
@@ -88,17 +113,14 @@ private:
     bool m_ready = false;
     bool m_failed = false;
 
-    // Title of each topic by row id, folded, for ranking title hits
-    // without asking the database.
+    // The topics in the file's order: a topic's index is its number less 1.
     struct Topic
     {
-        qint64 id;
         QString url; // made a QUrl only for the results shown
         QString title;
-        QString foldedTitle;
     };
     QList<Topic> m_topics;
-    QHash<qint64, qsizetype> m_topicById;
+    SearchRanking m_ranking;
 
     // Building.
     QThread *m_thread = nullptr;

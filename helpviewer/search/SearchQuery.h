@@ -29,8 +29,8 @@ public:
     static constexpr int kMaxTerms = 16;
     static constexpr int kMaxTermLength = 64;
     static constexpr int kMaxInputLength = 1024;
-    // The trigram index can only look up terms of at least this many
-    // characters; shorter ones are checked as whole words on the text.
+    // Terms shorter than this match whole words only (the start of one for
+    // a prefix); longer ones match inside words too.
     static constexpr int kMinIndexedLength = 3;
 
     static SearchQuery parse(QStringView input);

@@ -8,18 +8,37 @@
 
 namespace SearchSnippet {
 
-QString make(const QString &text, const SearchQuery &query, int length)
+QString make(const QString &text, const SearchQuery &query, int length, qsizetype around)
 {
-    // Hits are found in the folded text and cut from the original.
-    const TextFolding::Folded mapped = TextFolding::foldMapped(text);
-    const QString &folded = mapped.text;
-    qsizetype firstFolded = -1;
-    for (const SearchQuery::Term &term : query.terms()) {
-        const qsizetype pos = SearchQuery::find(folded, term);
-        if (pos >= 0 && (firstFolded < 0 || pos < firstFolded))
-            firstFolded = pos;
+    // Only the part of the text the snippet can come from is folded; hits
+    // are found in the folded part and cut from the text as written.
+    qsizetype regionStart = 0;
+    qsizetype regionEnd = text.size();
+    if (around >= 0 && around < text.size()) {
+        regionStart = std::max<qsizetype>(0, around - length / 4);
+        regionEnd = std::min<qsizetype>(text.size(), around + length + length / 4);
     }
-    const qsizetype first = firstFolded < 0 ? -1 : mapped.from.at(firstFolded);
+    const QStringView region = QStringView(text).mid(regionStart, regionEnd - regionStart);
+    const TextFolding::Folded folded = TextFolding::foldMapped(region);
+    // The text's range [from, to) of a hit at folded position pos.
+    const auto hit = [&](qsizetype pos, qsizetype size) {
+        const auto [from, to] = folded.original(region, pos, pos + size);
+        return std::pair<qsizetype, qsizetype>(regionStart + from, regionStart + to);
+    };
+    const qsizetype searchFrom =
+            around > regionStart
+                    ? std::lower_bound(folded.from.cbegin(), folded.from.cend(), around - regionStart)
+                              - folded.from.cbegin()
+                    : 0;
+    qsizetype first = -1;
+    for (const SearchQuery::Term &term : query.terms()) {
+        const qsizetype pos = SearchQuery::find(folded.text, term, searchFrom);
+        if (pos < 0)
+            continue;
+        const qsizetype at = hit(pos, term.text.size()).first;
+        if (first < 0 || at < first)
+            first = at;
+    }
 
     // Some words of context before the hit, then cut at blanks.
     qsizetype start = first < 0 ? 0 : std::max<qsizetype>(0, first - length / 6);
@@ -27,7 +46,7 @@ QString make(const QString &text, const SearchQuery &query, int length)
         const qsizetype blank = text.indexOf(u' ', start);
         start = (blank < 0 || blank > first) ? start : blank + 1;
     }
-    qsizetype end = std::min<qsizetype>(text.size(), start + length);
+    qsizetype end = std::min<qsizetype>(regionEnd, start + length);
     if (end < text.size()) {
         const qsizetype blank = text.lastIndexOf(u' ', end);
         if (blank > start && blank > first)
@@ -42,9 +61,9 @@ QString make(const QString &text, const SearchQuery &query, int length)
     // Every hit inside the window, overlapping ones merged.
     QList<std::pair<qsizetype, qsizetype>> marks;
     for (const SearchQuery::Term &term : query.terms()) {
-        for (qsizetype pos = SearchQuery::find(folded, term); pos >= 0;
-             pos = SearchQuery::find(folded, term, pos + term.text.size())) {
-            const auto [from, to] = mapped.original(text, pos, pos + term.text.size());
+        for (qsizetype pos = SearchQuery::find(folded.text, term); pos >= 0;
+             pos = SearchQuery::find(folded.text, term, pos + term.text.size())) {
+            const auto [from, to] = hit(pos, term.text.size());
             if (from >= end)
                 break;
             if (to > start)

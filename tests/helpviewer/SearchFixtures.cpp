@@ -20,7 +20,12 @@ QString archiveFile()
 
 QList<PlantedQuery> plantedQueries()
 {
-    QFile file(QStringLiteral(SEARCH_ARCHIVE "/manifest.json"));
+    return plantedQueriesIn(QStringLiteral(SEARCH_ARCHIVE));
+}
+
+QList<PlantedQuery> plantedQueriesIn(const QString &archiveFolder)
+{
+    QFile file(archiveFolder + QStringLiteral("/manifest.json"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QJsonArray items = QJsonDocument::fromJson(file.readAll())
@@ -87,7 +92,7 @@ bool isSearchIndex(const QString &path)
         if (db.open()) {
             QSqlQuery query(db);
             found = query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
-                                              "AND sql LIKE 'CREATE VIRTUAL TABLE%USING fts5%'"))
+                                              "AND name = 'words'"))
                     && query.next();
         }
         db.close();

@@ -24,8 +24,10 @@ struct PlantedQuery
     bool isValid() const { return !query.isEmpty(); }
 };
 
-// Every planted query, in the manifest's order.
+// Every planted query, in the manifest's order: of the archive above, or
+// of the one make_archive.py wrote into archiveFolder.
 QList<PlantedQuery> plantedQueries();
+QList<PlantedQuery> plantedQueriesIn(const QString &archiveFolder);
 // The first planted query of that text or kind (invalid when there is none).
 PlantedQuery plantedQuery(const QString &query);
 PlantedQuery plantedOfKind(const QString &kind);
@@ -35,7 +37,7 @@ PlantedQuery plantedOfKind(const QString &kind);
 QString viewerCacheFolder();
 // Files anywhere under `folder`, as absolute paths, sorted.
 QStringList filesUnder(const QString &folder);
-// The search indexes under `folder`: SQLite databases with an FTS5 table,
+// The search indexes under `folder`: SQLite databases with a table of words,
 // whatever their names.
 QStringList searchIndexFiles(const QString &folder = viewerCacheFolder());
 

@@ -125,6 +125,9 @@ void HelpFileTest::sameAsTheEngine()
     // Every page and picture, byte for byte.
     const QList<QUrl> files = engine.files(file->namespaceName(), QString());
     QVERIFY(files.size() >= 2);
+    const QList<QUrl> listed = file->fileUrls();
+    QCOMPARE(QSet<QUrl>(listed.begin(), listed.end()), QSet<QUrl>(files.begin(), files.end()));
+    QCOMPARE(listed.size(), files.size());
     for (const QUrl &url : files) {
         const QByteArray theirs = engine.fileData(url);
         QVERIFY2(!theirs.isEmpty(), qPrintable(url.toString()));

@@ -138,7 +138,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 echo "Depends: $depends"
 # From dpkg-shlibdeps (linked libraries) and the plugins it cannot see.
-for dep in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6help6 libqt6sql6-sqlite xdg-utils; do
+for dep in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libsodium23 libssl3 xdg-utils; do
     echo "$depends" | grep -Eq "(^|, )$dep( |,|$)" || fail "Depends lacks $dep: $depends"
 done
 if dpkg-deb -c "$deb" | grep -q '\./usr/local/'; then
