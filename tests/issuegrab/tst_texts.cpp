@@ -106,4 +106,4 @@ void IssueTextTest::partFileBesideTarget()
 }
 
 HEXLORE_TEST_GUILESS_MAIN(IssueTextTest)
-#include "tst_issuetext.moc"
+#include "tst_texts.moc"
