@@ -1,5 +1,6 @@
 #include "GrabSettings.h"
 
+#include "settings/SettingKeys.h"
 #include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -10,18 +11,18 @@ namespace hexlore::issuegrab {
 namespace {
 
 // The launcher's names in the same store (its SettingKeys.h).
-const QString kApp = QStringLiteral("Brindlecote\\Hexlore");
-const QString kSectionSettings = QStringLiteral("Settings");
-const QString kSectionDownload = QStringLiteral("Download");
+const QString kApp(keys::kAppPublisher);
+const QString kSectionSettings(keys::kSectionSettings);
+const QString kSectionDownload(keys::kSectionDownload);
 
 } // namespace
 
 Source ReadSource()
 {
     Source source;
-    const QString feed = GetSetting(kApp, kSectionDownload, QStringLiteral("Feed")).trimmed();
+    const QString feed = GetSetting(kApp, kSectionDownload, QString(keys::kFeed)).trimmed();
     source.feed = QUrl(feed.isEmpty() ? QString::fromLatin1(kDefaultFeed) : feed);
-    const QString key = GetSetting(kApp, kSectionDownload, QStringLiteral("PublicKey")).trimmed();
+    const QString key = GetSetting(kApp, kSectionDownload, QString(keys::kPublicKey)).trimmed();
     source.publicKey = key.isEmpty() ? QString::fromLatin1(kDefaultPublicKey) : key;
     return source;
 }
@@ -45,15 +46,15 @@ QString ShippedIssuePath()
 
 bool MarkNewIssue(std::optional<int> messageTopic)
 {
-    QList<QPair<QString, QString>> values{{QStringLiteral("ReadNewIssue"), QStringLiteral("0")}};
+    QList<QPair<QString, QString>> values{{QString(keys::kReadNewIssue), QStringLiteral("0")}};
     if (messageTopic)
-        values.append({QStringLiteral("NewMessage"), QString::number(*messageTopic)});
+        values.append({QString(keys::kNewMessage), QString::number(*messageTopic)});
     return SaveSettings(kApp, kSectionSettings, values);
 }
 
 bool MarkIssueRead()
 {
-    return SaveSetting(kApp, kSectionSettings, QStringLiteral("ReadNewIssue"), QStringLiteral("1"));
+    return SaveSetting(kApp, kSectionSettings, QString(keys::kReadNewIssue), QStringLiteral("1"));
 }
 
 } // namespace hexlore::issuegrab

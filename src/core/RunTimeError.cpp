@@ -1,7 +1,7 @@
 #include "core/RunTimeError.h"
 
 #include "core/EndProgram.h"
-#include "core/SettingKeys.h"
+#include "settings/SettingKeys.h"
 #include "messages/Messages.h"
 
 namespace hexlore {

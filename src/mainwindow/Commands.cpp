@@ -6,7 +6,7 @@
 #include "core/HelpRequests.h"
 #include "messages/Messages.h"
 #include "core/ProgramStarter.h"
-#include "core/SettingKeys.h"
+#include "settings/SettingKeys.h"
 #include "settings/SettingsStore.h"
 #include "core/WaitSeconds.h"
 #include "userinfo/UserInfo.h"

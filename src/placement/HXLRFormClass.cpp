@@ -1,7 +1,7 @@
 #include "placement/HXLRFormClass.h"
 
 #include "core/Conversions.h"
-#include "core/SettingKeys.h"
+#include "settings/SettingKeys.h"
 #include "settings/SettingsStore.h"
 #include "core/Twips.h"
 

@@ -1,7 +1,7 @@
 #include "userinfo/StartupRequest.h"
 
 #include "core/Conversions.h"
-#include "core/SettingKeys.h"
+#include "settings/SettingKeys.h"
 #include "settings/SettingsStore.h"
 #include "userinfo/UserInfo.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/FileSystem.h"
 #include "core/ProgramStarter.h"
-#include "core/SettingKeys.h"
+#include "settings/SettingKeys.h"
 #include "settings/SettingsStore.h"
 #include "userinfo/FormColours.h"
 #include "userinfo/FormPrintLoader.h"

@@ -2,7 +2,7 @@
 // read through the accessibility interface a screen reader uses.
 
 #include "TestEnvironment.h"
-#include "core/SettingKeys.h"
+#include "settings/SettingKeys.h"
 #include "settings/SettingsStore.h"
 #include "mainwindow/IndexTab.h"
 #include "mainwindow/MainWindow.h"

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 #include "messages/Messages.h"
-#include "core/SettingKeys.h"
+#include "settings/SettingKeys.h"
 #include "settings/SettingsStore.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 #include "core/AppState.h"
 #include "core/FileSystem.h"
-#include "core/SettingKeys.h"
+#include "settings/SettingKeys.h"
 #include "settings/SettingsStore.h"
 #include "core/Twips.h"
 #include "mainwindow/IndexTab.h"

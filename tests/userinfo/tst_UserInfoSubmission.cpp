@@ -1,7 +1,7 @@
 #include "ModalCatcher.h"
 #include "TestEnvironment.h"
 #include "core/AppState.h"
-#include "core/SettingKeys.h"
+#include "settings/SettingKeys.h"
 #include "settings/SettingsStore.h"
 #include "userinfo/FormPrintLoader.h"
 #include "userinfo/FormPrintModule.h"
