@@ -30,6 +30,8 @@ QString shortened(const QString &text, int length = kLabelLength)
 QList<QRectF> documentRects(const QTextCursor &where)
 {
     QList<QRectF> rects;
+    if (where.isNull())
+        return rects;
     const QTextDocument *document = where.document();
     if (!document || !where.hasSelection())
         return rects;
