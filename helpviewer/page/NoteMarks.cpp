@@ -127,14 +127,15 @@ QStringList NoteMarks::setMarks(const QList<Mark> &marks)
 {
     QStringList lost;
     m_placed.clear();
-    for (const Mark &mark : marks) {
-        Placed placed{mark, {}};
-        if (!mark.passage.isEmpty()) {
-            placed.where = PassageAnchor::locate(m_browser->document(), mark.passage);
-            if (placed.where.isNull())
-                lost.append(mark.id);
-        }
-        m_placed.append(placed);
+    QList<Passage> passages;
+    for (const Mark &mark : marks)
+        passages.append(mark.passage);
+    const QList<QTextCursor> found = PassageAnchor::locateAll(m_browser->document(), passages);
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+        const Mark &mark = marks.at(i);
+        m_placed.append({mark, found.at(i)});
+        if (!mark.passage.isEmpty() && found.at(i).isNull())
+            lost.append(mark.id);
     }
     if (!m_placed.isEmpty())
         ensureLayer();

@@ -93,13 +93,14 @@ Passage capture(const QTextCursor &selection)
     return passage;
 }
 
-QTextCursor locate(const QTextDocument *document, const Passage &passage)
+namespace
+{
+
+QTextCursor locateIn(const QTextDocument *document, const FoldedText &page, const Passage &passage)
 {
     const QString quote = folded(passage.quote);
-    if (!document || quote.isEmpty())
+    if (quote.isEmpty())
         return {};
-    // toPlainText() keeps one character per position of the document.
-    const FoldedText page = fold(document->toPlainText());
     qsizetype best = -1;
     qsizetype bestScore = -1;
     // Each place that holds the quote; a page holds few.
@@ -120,6 +121,25 @@ QTextCursor locate(const QTextDocument *document, const Passage &passage)
     cursor.setPosition(int(page.origin.at(best)));
     cursor.setPosition(int(page.origin.at(best + quote.size() - 1) + 1), QTextCursor::KeepAnchor);
     return cursor;
+}
+
+} // namespace
+
+QTextCursor locate(const QTextDocument *document, const Passage &passage)
+{
+    return locateAll(document, {passage}).value(0);
+}
+
+QList<QTextCursor> locateAll(const QTextDocument *document, const QList<Passage> &passages)
+{
+    QList<QTextCursor> found(passages.size());
+    if (!document)
+        return found;
+    // toPlainText() keeps one character per position of the document.
+    const FoldedText page = fold(document->toPlainText());
+    for (qsizetype i = 0; i < passages.size(); ++i)
+        found[i] = locateIn(document, page, passages.at(i));
+    return found;
 }
 
 } // namespace PassageAnchor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QTextCursor>
 
@@ -30,6 +31,8 @@ Passage capture(const QTextCursor &selection);
 // text, the one whose surroundings are most like its context. A null cursor
 // when the text is nowhere on the page.
 QTextCursor locate(const QTextDocument *document, const Passage &passage);
+// The same for several passages of one page, which is read once.
+QList<QTextCursor> locateAll(const QTextDocument *document, const QList<Passage> &passages);
 
 // Text with runs of blanks (and line and paragraph breaks, pictures, soft
 // hyphens dropped) as one space, trimmed.

@@ -103,14 +103,16 @@ ViewerWindow::ViewerWindow(HelpDocument *document, QWidget *parent)
             m_zoom->zoomOut();
     });
     connect(m_contents, &ContentsPane::topicChosen, this, &ViewerWindow::openUrl);
-    // Once the page is in: the notes are read after the first topic is on
-    // its way, not before.
+    // The notes are read once the first topic is on the screen, so that a
+    // long list of them never holds the start up.
     const auto marksLater = [this] {
-        if (!m_marksPending) {
-            m_marksPending = true;
+        if (m_marksPending)
+            return;
+        m_marksPending = true;
+        if (m_pagePainted)
             QTimer::singleShot(0, this, &ViewerWindow::refreshNoteMarks);
-        }
     };
+    m_browser->viewport()->installEventFilter(this);
     connect(m_browser, &QTextBrowser::sourceChanged, this, marksLater);
     connect(m_notes.get(), &NoteStore::changed, this, marksLater);
     connect(m_noteMarks, &NoteMarks::markActivated, this, &ViewerWindow::editNote);
@@ -549,6 +551,17 @@ void ViewerWindow::closeEvent(QCloseEvent *event)
     m_navigation->saveLastTopic();
     m_store->saveWindow(WindowGeometry::capture(this, m_splitter, m_panes));
     QMainWindow::closeEvent(event);
+}
+
+bool ViewerWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_pagePainted && watched == m_browser->viewport() && event->type() == QEvent::Paint) {
+        m_pagePainted = true;
+        m_browser->viewport()->removeEventFilter(this);
+        if (m_marksPending)
+            QTimer::singleShot(0, this, &ViewerWindow::refreshNoteMarks);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void ViewerWindow::showRequest(const HelpRequest &request)

@@ -53,6 +53,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createActions();
@@ -97,6 +98,8 @@ private:
     QString m_revealNote;
     bool m_marksPending = false;
     bool m_noteRowPlaced = false;
+    // The notes wait for the first topic to be on the screen.
+    bool m_pagePainted = false;
 
     // The tools made on first use.
     FindBar *m_findBar = nullptr;

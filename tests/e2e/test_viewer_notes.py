@@ -134,6 +134,32 @@ class ViewerNotesTest(ViewerTestCase):
 
     notices_seen = []
 
+    def test_passages_in_a_rebuilt_file(self):
+        """Notes written against an earlier build of the newsletter: one
+        passage has moved (its surroundings are not what they were), one is
+        gone. The first is marked where it is now; the second stays on its
+        topic, marked as having lost its passage."""
+        moved = {"id": "moved", "namespace": NAMESPACE, "path": RINGBUFFER,
+                 "title": "Ring Buffers Without Tears", "text": "Still here.",
+                 "passage": {"quote": PASSAGE, "before": "In the first edition the cure was to",
+                             "after": "at the end of the array."}}
+        gone = {"id": "gone", "namespace": NAMESPACE, "path": RINGBUFFER,
+                "title": "Ring Buffers Without Tears", "text": "Lost its words.",
+                "passage": {"quote": "a sentence the new build dropped", "before": "", "after": ""}}
+        os.makedirs(os.path.dirname(self.notes_file))
+        with open(self.notes_file, "w") as f:
+            json.dump({"format": "hexlore-notes", "version": 1, "notes": [moved, gone]}, f)
+        viewer = self.start_viewer(*self.topic(1108))
+        win = self.viewer_window(viewer)
+        self.wait_title(win, title_of(1108))
+        notes = self.wait_notes(lambda n: n[1].get("passageLost") is True,
+                                "the gone passage to be marked as lost")
+        self.assertNotIn("passageLost", notes[0])
+        self.assertEqual([n["path"] for n in notes], [RINGBUFFER, RINGBUFFER])
+        harness.wait_until(lambda: self.mark_pixels(win, "viewer-notes-rebuilt") > 20, 30,
+                           message="the moved passage's mark")
+        self.close_viewer(viewer, win)
+
     def notices(self, process, main):
         return [w for w in harness.search_windows(pid=process.pid)
                 if w != main and harness.window_name(w) == NOTICE_TITLE]
