@@ -114,6 +114,10 @@ QWidget *NoteMarks::row()
         m_row->setObjectName(QStringLiteral("noteMarks"));
         m_row->setAccessibleName(tr("Your notes on this topic"));
         m_row->setFrameShape(QFrame::StyledPanel);
+        // Never wider than the page: in a narrow window or at a large zoom
+        // the marks get narrower rather than widen the window; the Notes
+        // pane lists every note whole.
+        m_row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         m_rowLayout = new QHBoxLayout(m_row);
         m_rowLayout->setContentsMargins(6, 2, 6, 2);
         m_rowLayout->setSpacing(4);

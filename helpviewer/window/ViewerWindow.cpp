@@ -407,10 +407,14 @@ void ViewerWindow::importNotes()
                                  .arg(QDir::toNativeSeparators(file), result.error));
         return;
     }
-    QMessageBox::information(this, tr("Import Notes"),
-                             tr("%n note(s) imported.", nullptr, result.added) + QLatin1Char(' ')
-                                 + tr("%n note(s) were there already.", nullptr,
-                                      result.alreadyThere));
+    const QString added = result.added == 1 ? tr("1 note imported.")
+                                            : tr("%1 notes imported.").arg(result.added);
+    QString there;
+    if (result.alreadyThere == 1)
+        there = tr("1 note was there already.");
+    else if (result.alreadyThere > 1)
+        there = tr("%1 notes were there already.").arg(result.alreadyThere);
+    QMessageBox::information(this, tr("Import Notes"), QStringList{added, there}.join(u' ').trimmed());
 }
 
 void ViewerWindow::createMenus()

@@ -134,6 +134,67 @@ class ViewerNotesTest(ViewerTestCase):
 
     notices_seen = []
 
+    def dialog(self, viewer, title, win, *keys):
+        """A window of the viewer with this title, opened with keys in win."""
+        return self.editor(viewer, title, win, *keys)
+
+    def test_export_then_import_into_a_fresh_profile(self):
+        notes = [{"id": "t1", "namespace": NAMESPACE, "path": RINGBUFFER,
+                  "title": "Ring Buffers Without Tears", "text": "On the topic."},
+                 {"id": "p1", "namespace": NAMESPACE, "path": "/hexlore/hexdump.html",
+                  "title": "Reading a Hex Dump Like a Paragraph", "text": "On a passage.",
+                  "passage": {"quote": "byte order", "before": "", "after": ""}}]
+        os.makedirs(os.path.dirname(self.notes_file))
+        with open(self.notes_file, "w") as f:
+            json.dump({"format": "hexlore-notes", "version": 1, "notes": notes}, f)
+        exported = os.path.join(self.root, "exported-notes.json")
+
+        viewer = self.start_viewer(*self.topic(1108))
+        win = self.viewer_window(viewer)
+        self.wait_title(win, title_of(1108))
+        # File > Export Notes..., a file name typed into the dialog.
+        dialog = self.dialog(viewer, "Export Notes", win, "alt+f", "e")
+        harness.press(dialog, "ctrl+a")
+        harness.type_text(dialog, exported)
+        harness.press(dialog, "Return")
+        harness.wait_until(lambda: os.path.exists(exported), 30, message="the exported file")
+        self.close_viewer(viewer, win)
+        with open(exported, "rb") as f:
+            export = json.loads(f.read())
+        self.assertEqual(export["format"], "hexlore-notes")
+        self.assertEqual([n["link"] for n in export["notes"]],
+                         ["qthelp://%s%s" % (NAMESPACE, RINGBUFFER),
+                          "qthelp://%s/hexlore/hexdump.html" % NAMESPACE])
+
+        # A fresh profile imports it, twice.
+        fresh = os.path.join(self.root, "fresh")
+        env = dict(self.env, XDG_DATA_HOME=os.path.join(fresh, "data"),
+                   XDG_CONFIG_HOME=os.path.join(fresh, "config"))
+        fresh_file = os.path.join(fresh, "data", "Brindlecote", "hexlore-help-notes.json")
+        viewer = self.start_viewer(*self.topic(1108), env=env)
+        win = self.viewer_window(viewer)
+        self.wait_title(win, title_of(1108))
+        for round_ in range(2):
+            dialog = self.dialog(viewer, "Import Notes", win, "alt+f", "i")
+            harness.press(dialog, "ctrl+a")
+            harness.type_text(dialog, exported)
+            harness.press(dialog, "Return")
+            # What was imported is said in a message of the same title.
+            told = harness.wait_until(
+                lambda: [w for w in harness.search_windows(pid=viewer.pid)
+                         if harness.window_name(w) == "Import Notes" and w != dialog], 30,
+                message="the import's message")
+            harness.wait_until(lambda: os.path.exists(fresh_file), 30, message="the notes file")
+            with open(fresh_file, "rb") as f:
+                imported = json.loads(f.read())["notes"]
+            self.assertEqual(imported, export["notes"], round_)
+            harness.screenshot(told[0], "viewer-notes-imported-%d" % (round_ + 1))
+            harness.press(told[0], "Return")
+            harness.wait_until(lambda: not [w for w in harness.search_windows(pid=viewer.pid)
+                                            if harness.window_name(w) == "Import Notes"], 30,
+                               message="the import's message to close")
+        self.close_viewer(viewer, win)
+
     def test_passages_in_a_rebuilt_file(self):
         """Notes written against an earlier build of the newsletter: one
         passage has moved (its surroundings are not what they were), one is
