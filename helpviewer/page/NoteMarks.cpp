@@ -115,13 +115,13 @@ QWidget *NoteMarks::row()
         m_row->setAccessibleName(tr("Your notes on this topic"));
         m_row->setFrameShape(QFrame::StyledPanel);
         // Never wider than the page: in a narrow window or at a large zoom
-        // the marks get narrower rather than widen the window; the Notes
-        // pane lists every note whole.
+        // fewer marks show rather than the window grow (see fitRow()).
         m_row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         m_rowLayout = new QHBoxLayout(m_row);
         m_rowLayout->setContentsMargins(6, 2, 6, 2);
         m_rowLayout->setSpacing(4);
         m_row->hide();
+        m_row->installEventFilter(this);
         rebuildRow();
     }
     return m_row;
@@ -208,16 +208,46 @@ void NoteMarks::rebuildRow()
         connect(button, &QToolButton::clicked, this, [this, id] { Q_EMIT markActivated(id); });
         m_rowLayout->addWidget(button);
     }
-    if (m_placed.size() > kMostButtons) {
-        auto *more = new QToolButton;
-        more->setObjectName(QStringLiteral("allNotes"));
-        more->setFocusPolicy(Qt::StrongFocus);
-        more->setText(tr("All Notes (%1)...").arg(m_placed.size()));
-        connect(more, &QToolButton::clicked, this, &NoteMarks::allNotesRequested);
-        m_rowLayout->addWidget(more);
-    }
+    auto *more = new QToolButton;
+    more->setObjectName(QStringLiteral("allNotes"));
+    more->setFocusPolicy(Qt::StrongFocus);
+    more->setText(tr("All Notes (%1)...").arg(m_placed.size()));
+    connect(more, &QToolButton::clicked, this, &NoteMarks::allNotesRequested);
+    m_rowLayout->addWidget(more);
     m_rowLayout->addStretch();
     m_row->show();
+    fitRow();
+}
+
+void NoteMarks::fitRow()
+{
+    // Whole buttons only: those that do not fit the page's width are left
+    // to the "All Notes" button, as are those beyond the first few.
+    const QList<QToolButton *> marks =
+        m_row->findChildren<QToolButton *>(QStringLiteral("noteMark"), Qt::FindDirectChildrenOnly);
+    auto *more = m_row->findChild<QToolButton *>(QStringLiteral("allNotes"),
+                                                 Qt::FindDirectChildrenOnly);
+    if (!more)
+        return;
+    const int spacing = m_rowLayout->spacing();
+    const QMargins margins = m_rowLayout->contentsMargins();
+    // A little to spare: styles draw buttons a few pixels wider than asked.
+    int room = m_row->contentsRect().width() - margins.left() - margins.right()
+               - 2 * m_row->fontMetrics().averageCharWidth();
+    if (QLayoutItem *label = m_rowLayout->itemAt(0))
+        room -= label->sizeHint().width() + spacing;
+    int all = 0;
+    for (QToolButton *button : marks)
+        all += button->sizeHint().width() + spacing;
+    bool cut = m_placed.size() > marks.size() || all > room;
+    if (cut)
+        room -= more->sizeHint().width() + spacing;
+    int used = 0;
+    for (QToolButton *button : marks) {
+        used += button->sizeHint().width() + spacing;
+        button->setVisible(!cut || used <= room);
+    }
+    more->setVisible(cut);
 }
 
 QList<QRect> NoteMarks::passageRects(const QString &id) const
@@ -259,6 +289,8 @@ QString NoteMarks::markAt(const QPoint &viewportPos) const
 
 bool NoteMarks::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_row && event->type() == QEvent::Resize)
+        fitRow();
     if (watched == m_browser->viewport() && m_layer) {
         switch (event->type()) {
         case QEvent::Resize:

@@ -68,6 +68,7 @@ private:
         QTextCursor where; // null when the passage is not on the page
     };
     void rebuildRow();
+    void fitRow();
     void ensureLayer();
     QString markAt(const QPoint &viewportPos) const;
 

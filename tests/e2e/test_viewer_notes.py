@@ -6,6 +6,8 @@ the viewer usable with one message and keeps every byte of it."""
 import glob
 import json
 import os
+import random
+import shutil
 import unittest
 
 import harness
@@ -37,7 +39,8 @@ class ViewerNotesTest(ViewerTestCase):
                                   and self.notes(), 30, message=message)
 
     def editor(self, viewer, title, win=None, *keys):
-        """The note's editor, opened with keys pressed in win. The window
+        """The note's editor (or another dialog of the viewer with this
+        title), opened with keys pressed in win. The window
         takes keys only once it is active again after a dialog closed, so
         they are pressed again while no editor shows."""
         def find():
@@ -129,14 +132,9 @@ class ViewerNotesTest(ViewerTestCase):
         self.editor_gone(viewer, "Note")
         notes = self.wait_notes(lambda n: len(n) == 1, "the deletion")
         self.assertEqual(notes[0]["passage"]["quote"], PASSAGE)
+        # Nothing went wrong worth a message.
+        self.assertEqual(self.notices(viewer, win), [])
         self.close_viewer(viewer, win)
-        self.assertEqual(self.notices_seen, [])
-
-    notices_seen = []
-
-    def dialog(self, viewer, title, win, *keys):
-        """A window of the viewer with this title, opened with keys in win."""
-        return self.editor(viewer, title, win, *keys)
 
     def test_export_then_import_into_a_fresh_profile(self):
         notes = [{"id": "t1", "namespace": NAMESPACE, "path": RINGBUFFER,
@@ -153,7 +151,7 @@ class ViewerNotesTest(ViewerTestCase):
         win = self.viewer_window(viewer)
         self.wait_title(win, title_of(1108))
         # File > Export Notes..., a file name typed into the dialog.
-        dialog = self.dialog(viewer, "Export Notes", win, "alt+f", "e")
+        dialog = self.editor(viewer, "Export Notes", win, "alt+f", "e")
         harness.press(dialog, "ctrl+a")
         harness.type_text(dialog, exported)
         harness.press(dialog, "Return")
@@ -175,7 +173,7 @@ class ViewerNotesTest(ViewerTestCase):
         win = self.viewer_window(viewer)
         self.wait_title(win, title_of(1108))
         for round_ in range(2):
-            dialog = self.dialog(viewer, "Import Notes", win, "alt+f", "i")
+            dialog = self.editor(viewer, "Import Notes", win, "alt+f", "i")
             harness.press(dialog, "ctrl+a")
             harness.type_text(dialog, exported)
             harness.press(dialog, "Return")
@@ -227,7 +225,7 @@ class ViewerNotesTest(ViewerTestCase):
 
     @harness.row_table
     def test_bad_notes_files(self):
-        rng = __import__("random").Random(4711)
+        rng = random.Random(4711)
         random_bytes = bytes(rng.getrandbits(8) for _ in range(64 * 1024))
         good = json.dumps({"format": "hexlore-notes", "version": 1, "notes": [
             {"id": "a1", "namespace": NAMESPACE, "path": "/hexlore/issue.html",
@@ -266,7 +264,7 @@ class ViewerNotesTest(ViewerTestCase):
                     for root, dirs, files in os.walk(folder):
                         for entry in dirs + files:
                             os.chmod(os.path.join(root, entry), 0o755)
-                    __import__("shutil").rmtree(folder)
+                    shutil.rmtree(folder)
                 spoil()
                 before = self.folder_snapshot(folder)
                 prefix = AS_ORDINARY_USER if drop_root and os.geteuid() == 0 else []
