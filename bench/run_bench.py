@@ -309,6 +309,10 @@ def cold_start(setup, kind, platform, display):
                                     setup.scratch, timeout)
     elif kind == "viewer-archive":
         result = archive_start(setup, platform, display)
+    elif kind == "viewer-notes":
+        result = run_to_first_paint(setup.viewer_argv(TOPIC),
+                                    dict(setup.env(platform, display), XDG_DATA_HOME=setup.notes_home),
+                                    setup.scratch, timeout)
     else:
         raise ValueError(kind)
     return result.paint_ns, result.maxrss_kib
@@ -481,6 +485,34 @@ def archive_start(setup, platform, display):
     return run_to_first_paint(argv, env, setup.scratch, setup.args.timeout)
 
 
+# ---------------------------------------------------------------- notes
+
+NOTE_COUNT = 1000
+NOTE_PAGES = ("/hexlore/issue.html", "/hexlore/ringbuffer.html", "/hexlore/hexdump.html",
+              "/hexlore/commits.html", "/hexlore/subscribe.html", "/hexlore/books.html")
+
+
+def prepare_notes(setup):
+    """A data folder holding the reader's notes file with 1,000 notes, in the
+    format the README gives: spread over the sample's pages, half of them on
+    a passage, some on the topic the viewer opens."""
+    import json
+    setup.notes_home = os.path.join(setup.scratch, "notes-data")
+    folder = os.path.join(setup.notes_home, "Brindlecote")
+    os.makedirs(folder, exist_ok=True)
+    notes = []
+    for i in range(NOTE_COUNT):
+        note = {"id": "bench-%d" % i, "namespace": "com.brindlecote.hexlore.newsletter",
+                "path": NOTE_PAGES[i % len(NOTE_PAGES)], "title": "Topic %d" % i,
+                "text": "Note %d: used this in the parser; see also issue %d." % (i, i % 40)}
+        if i % 2:
+            note["passage"] = {"quote": "words %d that are not on the page" % i,
+                               "before": "a little text before", "after": "and after"}
+        notes.append(note)
+    with open(os.path.join(folder, "hexlore-help-notes.json"), "w", encoding="utf-8") as f:
+        json.dump({"format": "hexlore-notes", "version": 1, "notes": notes}, f, indent=1)
+
+
 # ---------------------------------------------------------------- report
 
 def fmt(value, unit):
@@ -543,7 +575,7 @@ def main():
     parser.add_argument("--warmup", type=int, default=2, help="pairs run first and discarded")
     parser.add_argument("--platforms", default="xcb,offscreen",
                         help="comma-separated: xcb (under a private Xvfb), offscreen")
-    parser.add_argument("--only", default="launcher,launcher-bare,mail,viewer,forwarded,idle,archive",
+    parser.add_argument("--only", default="launcher,launcher-bare,mail,viewer,notes,forwarded,idle,archive",
                         help="comma-separated subset of launcher,launcher-bare,mail,viewer,"
                              "forwarded,idle,archive")
     parser.add_argument("--archive",
@@ -621,6 +653,14 @@ def main():
                            "bare QTextBrowser", None, label)
                 measure_pairs(setup, platform, display, "viewer", "browser", t, m)
                 figures += [t, m]
+            if viewer_ok and "notes" in only:
+                if not hasattr(setup, "notes_home"):
+                    prepare_notes(setup)
+                progress("viewer start with %d notes, %s" % (NOTE_COUNT, label))
+                t = Figure("Viewer start to topic %d with %s notes, wall" % (TOPIC, format(NOTE_COUNT, ",")),
+                           "ms", "hexlore-help", "bare QTextBrowser", VIEWER_TARGET, label)
+                measure_pairs(setup, platform, display, "viewer-notes", "browser", t)
+                figures.append(t)
             if viewer_ok and "archive" in only:
                 if not hasattr(setup, "archive_file"):
                     prepare_archive(setup)

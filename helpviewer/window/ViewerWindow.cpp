@@ -1,17 +1,23 @@
 #include "window/ViewerWindow.h"
 
 #include "document/HelpDocument.h"
+#include "document/TopicAddress.h"
 #include "page/HelpBrowser.h"
+#include "page/NoteMarks.h"
+#include "page/PassageAnchor.h"
 #include "panes/AddBookmarkDialog.h"
 #include "panes/BookmarksPane.h"
 #include "panes/ContentsPane.h"
 #include "panes/FindBar.h"
 #include "panes/IndexPane.h"
+#include "panes/NoteEditor.h"
+#include "panes/NotesPane.h"
 #include "panes/Pane.h"
 #include "panes/PaneTabs.h"
 #include "panes/SearchPane.h"
 #include "panes/ZoomController.h"
 #include "printing/TopicPrinter.h"
+#include "store/NoteStore.h"
 #include "store/ViewerStore.h"
 #include "window/Navigation.h"
 #include "window/ViewerNotices.h"
@@ -20,16 +26,21 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 const QString kContentsPane = QStringLiteral("contents");
+const QString kNotesPane = QStringLiteral("notes");
 }
 
 ViewerWindow::ViewerWindow(HelpDocument *document, QWidget *parent)
@@ -44,6 +55,8 @@ ViewerWindow::ViewerWindow(HelpDocument *document, QWidget *parent)
     , m_splitter(new QSplitter)
     , m_pageColumn(new QVBoxLayout)
     , m_zoom(new ZoomController(this))
+    , m_notes(std::make_unique<NoteStore>())
+    , m_noteMarks(new NoteMarks(m_browser, this))
 {
     setObjectName(QStringLiteral("viewerWindow"));
     setWindowTitle(viewerName());
@@ -90,6 +103,20 @@ ViewerWindow::ViewerWindow(HelpDocument *document, QWidget *parent)
             m_zoom->zoomOut();
     });
     connect(m_contents, &ContentsPane::topicChosen, this, &ViewerWindow::openUrl);
+    // The notes are read once the first topic is on the screen, so that a
+    // long list of them never holds the start up.
+    const auto marksLater = [this] {
+        if (m_marksPending)
+            return;
+        m_marksPending = true;
+        if (m_pagePainted)
+            QTimer::singleShot(0, this, &ViewerWindow::refreshNoteMarks);
+    };
+    m_browser->viewport()->installEventFilter(this);
+    connect(m_browser, &QTextBrowser::sourceChanged, this, marksLater);
+    connect(m_notes.get(), &NoteStore::changed, this, marksLater);
+    connect(m_noteMarks, &NoteMarks::markActivated, this, &ViewerWindow::editNote);
+    connect(m_noteMarks, &NoteMarks::allNotesRequested, this, [this] { showPane(kNotesPane); });
 
     if (const auto stored = m_store->zoom())
         m_zoom->setPercent(*stored);
@@ -173,6 +200,14 @@ void ViewerWindow::createActions()
                            {QKeySequence(Qt::CTRL | Qt::Key_D)});
     m_manageBookmarks = action(tr("&Manage Bookmarks"), "manageBookmarksAction",
                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B)});
+
+    m_annotate = action(tr("A&nnotate..."), "annotateAction",
+                        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)});
+    connect(m_annotate, &QAction::triggered, this, &ViewerWindow::annotate);
+    m_exportNotes = action(tr("&Export Notes..."), "exportNotesAction");
+    connect(m_exportNotes, &QAction::triggered, this, &ViewerWindow::exportNotes);
+    m_importNotes = action(tr("&Import Notes..."), "importNotesAction");
+    connect(m_importNotes, &QAction::triggered, this, &ViewerWindow::importNotes);
 }
 
 void ViewerWindow::wireTools()
@@ -197,6 +232,12 @@ void ViewerWindow::wireTools()
     m_panes->addLazyPane(tr("Bookmarks"), QStringLiteral("bookmarks"), [this] {
         auto *pane = new BookmarksPane(&m_store->bookmarks());
         connect(pane, &BookmarksPane::bookmarkOpened, m_navigation, &Navigation::openBookmark);
+        return pane;
+    });
+    addLazyPane(tr("&Notes"), kNotesPane, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] {
+        auto *pane = new NotesPane(m_notes.get());
+        connect(pane, &NotesPane::noteOpened, this, &ViewerWindow::openNote);
+        connect(pane, &NotesPane::noteEditRequested, this, &ViewerWindow::editNote);
         return pane;
     });
     // Managing them is what the pane is for.
@@ -255,6 +296,127 @@ void ViewerWindow::addBookmark()
     m_store->bookmarks().add(bookmark);
 }
 
+void ViewerWindow::annotate()
+{
+    const QUrl url = m_browser->source();
+    if (url.scheme() != u"qthelp" || !m_document->isOpen())
+        return;
+    Note note;
+    note.ns = m_document->namespaceName();
+    note.path = TopicAddress::fromUrl(url).path;
+    note.title = m_browser->documentTitle();
+    if (note.title.isEmpty())
+        note.title = url.fileName();
+    // With text selected, the note is on that passage.
+    const Passage passage = PassageAnchor::capture(m_browser->textCursor());
+    note.quote = passage.quote;
+    note.before = passage.before;
+    note.after = passage.after;
+    const NoteEditor::Result result = NoteEditor::edit(this, {note.title, note.quote, false, {}, false});
+    if (result.outcome == NoteEditor::Outcome::Saved) {
+        note.text = result.text;
+        m_notes->add(note);
+    }
+}
+
+void ViewerWindow::editNote(const QString &id)
+{
+    std::optional<Note> note = m_notes->note(id);
+    if (!note)
+        return;
+    const NoteEditor::Result result = NoteEditor::edit(
+        this, {note->title, note->quote, note->passageLost, note->text, true});
+    if (result.outcome == NoteEditor::Outcome::Saved && result.text != note->text) {
+        note->text = result.text;
+        m_notes->update(*note);
+    } else if (result.outcome == NoteEditor::Outcome::Deleted) {
+        m_notes->remove(id);
+    }
+}
+
+void ViewerWindow::openNote(const QString &id)
+{
+    const std::optional<Note> note = m_notes->note(id);
+    if (!note)
+        return;
+    const TopicAddress shown = TopicAddress::fromUrl(m_browser->source());
+    m_revealNote = id;
+    if (shown.ns == note->ns && shown.path == note->path)
+        refreshNoteMarks();
+    else
+        openUrl(note->url());
+}
+
+void ViewerWindow::refreshNoteMarks()
+{
+    m_marksPending = false;
+    const QUrl url = m_browser->source();
+    QList<Note> notes;
+    if (url.scheme() == u"qthelp" && m_document->isOpen())
+        notes = m_notes->notesOn(m_document->namespaceName(), TopicAddress::fromUrl(url).path);
+    // Nothing is built for the notes until a topic has some.
+    if (notes.isEmpty() && !m_noteRowPlaced) {
+        m_revealNote.clear();
+        return;
+    }
+    if (!m_noteRowPlaced) {
+        m_pageColumn->insertWidget(0, m_noteMarks->row());
+        m_noteRowPlaced = true;
+    }
+    QList<NoteMarks::Mark> marks;
+    for (const Note &note : std::as_const(notes))
+        marks.append({note.id, note.text, {note.quote, note.before, note.after}});
+    const QStringList lost = m_noteMarks->setMarks(marks);
+    QList<QPair<QString, bool>> passages;
+    for (const Note &note : std::as_const(notes)) {
+        if (note.onPassage())
+            passages.append({note.id, lost.contains(note.id)});
+    }
+    m_notes->setPassagesLost(passages);
+    if (!m_revealNote.isEmpty()) {
+        m_noteMarks->revealPassage(m_revealNote);
+        m_revealNote.clear();
+    }
+}
+
+void ViewerWindow::exportNotes()
+{
+    const QString file = QFileDialog::getSaveFileName(
+        this, tr("Export Notes"), QDir::home().filePath(QStringLiteral("hexlore-notes.json")),
+        tr("Notes (*.json)"));
+    if (file.isEmpty())
+        return;
+    m_notes->notes();
+    QString error;
+    if (!m_notes->exportTo(file, &error))
+        QMessageBox::warning(this, tr("Export Notes"),
+                             tr("The notes could not be written to %1: %2.")
+                                 .arg(QDir::toNativeSeparators(file), error));
+}
+
+void ViewerWindow::importNotes()
+{
+    const QString file = QFileDialog::getOpenFileName(this, tr("Import Notes"), QDir::homePath(),
+                                                      tr("Notes (*.json)"));
+    if (file.isEmpty())
+        return;
+    const NoteStore::ImportResult result = m_notes->importFrom(file);
+    if (!result.error.isEmpty()) {
+        QMessageBox::warning(this, tr("Import Notes"),
+                             tr("No notes were imported from %1: %2.")
+                                 .arg(QDir::toNativeSeparators(file), result.error));
+        return;
+    }
+    const QString added = result.added == 1 ? tr("1 note imported.")
+                                            : tr("%1 notes imported.").arg(result.added);
+    QString there;
+    if (result.alreadyThere == 1)
+        there = tr("1 note was there already.");
+    else if (result.alreadyThere > 1)
+        there = tr("%1 notes were there already.").arg(result.alreadyThere);
+    QMessageBox::information(this, tr("Import Notes"), QStringList{added, there}.join(u' ').trimmed());
+}
+
 void ViewerWindow::createMenus()
 {
     QMenuBar *bar = menuBar();
@@ -265,12 +427,16 @@ void ViewerWindow::createMenus()
     QMenu *file = bar->addMenu(tr("&File"));
     file->addActions({m_print, m_printPreview});
     file->addSeparator();
+    file->addActions({m_exportNotes, m_importNotes});
+    file->addSeparator();
     file->addAction(m_close);
 
     QMenu *edit = bar->addMenu(tr("&Edit"));
     edit->addActions({m_copy, m_selectAll});
     edit->addSeparator();
     edit->addActions({m_find, m_findNext, m_findPrevious});
+    edit->addSeparator();
+    edit->addAction(m_annotate);
 
     QMenu *view = bar->addMenu(tr("&View"));
     view->addActions({m_zoomIn, m_zoomOut, m_actualSize});
@@ -389,6 +555,17 @@ void ViewerWindow::closeEvent(QCloseEvent *event)
     m_navigation->saveLastTopic();
     m_store->saveWindow(WindowGeometry::capture(this, m_splitter, m_panes));
     QMainWindow::closeEvent(event);
+}
+
+bool ViewerWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_pagePainted && watched == m_browser->viewport() && event->type() == QEvent::Paint) {
+        m_pagePainted = true;
+        m_browser->viewport()->removeEventFilter(this);
+        if (m_marksPending)
+            QTimer::singleShot(0, this, &ViewerWindow::refreshNoteMarks);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void ViewerWindow::showRequest(const HelpRequest &request)

@@ -20,6 +20,8 @@ class QSplitter;
 class QTreeView;
 class QVBoxLayout;
 class Navigation;
+class NoteMarks;
+class NoteStore;
 class ViewerNotices;
 class ViewerStore;
 class ZoomController;
@@ -51,6 +53,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createActions();
@@ -58,6 +61,14 @@ private:
     void wireTools();
     FindBar *findBar();
     void addBookmark();
+    // The reader's notes: Annotate, a note opened from its mark or the
+    // Notes pane, the marks of the topic shown, export and import.
+    void annotate();
+    void editNote(const QString &id);
+    void openNote(const QString &id);
+    void refreshNoteMarks();
+    void exportNotes();
+    void importNotes();
     // A side pane built the first time it is shown, with its entry and key
     // in the View menu: one call per pane.
     void addLazyPane(const QString &title, const QString &name, const QKeySequence &key,
@@ -81,6 +92,14 @@ private:
     QSplitter *m_splitter;
     QVBoxLayout *m_pageColumn;
     ZoomController *m_zoom;
+    // Read from the disk when the first topic's marks are asked for.
+    std::unique_ptr<NoteStore> m_notes;
+    NoteMarks *m_noteMarks;
+    QString m_revealNote;
+    bool m_marksPending = false;
+    bool m_noteRowPlaced = false;
+    // The notes wait for the first topic to be on the screen.
+    bool m_pagePainted = false;
 
     // The tools made on first use.
     FindBar *m_findBar = nullptr;
@@ -104,4 +123,7 @@ private:
     QAction *m_home = nullptr;
     QAction *m_addBookmark = nullptr;
     QAction *m_manageBookmarks = nullptr;
+    QAction *m_annotate = nullptr;
+    QAction *m_exportNotes = nullptr;
+    QAction *m_importNotes = nullptr;
 };

@@ -634,10 +634,11 @@ void HelpViewerTest::toolsAreBuiltOnFirstUse()
 
     // What is not on screen at start is not there at all.
     PaneTabs *panes = m_window->paneTabs();
-    QCOMPARE(panes->names(), (QStringList{"contents", "index", "search", "bookmarks"}));
+    QCOMPARE(panes->names(), (QStringList{"contents", "index", "search", "bookmarks", "notes"}));
     QVERIFY(!panes->builtPane(QStringLiteral("index")));
     QVERIFY(!panes->builtPane(QStringLiteral("search")));
     QVERIFY(!panes->builtPane(QStringLiteral("bookmarks")));
+    QVERIFY(!panes->builtPane(QStringLiteral("notes")));
     QVERIFY(!m_window->findChild<QWidget *>(QStringLiteral("findBar")));
     QVERIFY(!m_window->findChild<QObject *>(QStringLiteral("indexPane")));
 
