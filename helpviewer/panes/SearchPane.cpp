@@ -1,8 +1,9 @@
 #include "panes/SearchPane.h"
 
 #include "document/HelpDocument.h"
-#include "search/SearchIndex.h"
+#include "panes/NoteSearch.h"
 #include "panes/SearchResultDelegate.h"
+#include "search/SearchIndex.h"
 
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -24,6 +25,8 @@ namespace {
 constexpr int kDebounceMs = 150;
 // Results listed; the status line tells how many matched in all.
 constexpr int kMaxResults = 50;
+// Notes are fewer; more than these would push the topics out of view.
+constexpr int kMaxNotes = 20;
 
 // A snippet's text without its marks. Snippets are plain text escaped
 // with <b> around hits (SearchSnippet); a document for each of fifty
@@ -159,9 +162,27 @@ void SearchPane::search()
                       Qt::AccessibleDescriptionRole);
         m_model->appendRow(item);
     }
+    // The reader's notes that hold the words, after the topics, marked as
+    // the reader's own.
+    const QList<NoteSearch::Hit> notes =
+            m_notes ? NoteSearch::find(*m_notes, m_field->text(), kMaxNotes) : QList<NoteSearch::Hit>();
+    for (const NoteSearch::Hit &note : notes) {
+        auto *item = new QStandardItem(tr("Your note: %1").arg(note.title));
+        item->setData(note.url, SearchResultDelegate::UrlRole);
+        item->setData(note.id, SearchResultDelegate::NoteIdRole);
+        item->setData(tr("Your notes"), SearchResultDelegate::PlaceRole);
+        item->setData(note.text.toHtmlEscaped(), SearchResultDelegate::SnippetRole);
+        item->setData(tr("Your note on %1. %2").arg(note.title, note.text),
+                      Qt::AccessibleDescriptionRole);
+        m_model->appendRow(item);
+    }
     qCInfo(lcSearch).noquote() << "results" << total
-                               << (results.isEmpty() ? QString() : results.first().url.toString());
-    if (total == 0)
+                               << (results.isEmpty() ? QString() : results.first().url.toString())
+                               << "notes" << notes.size();
+    if (total == 0 && !notes.isEmpty())
+        m_status->setText(notes.size() == 1 ? tr("1 of your notes")
+                                            : tr("%1 of your notes").arg(notes.size()));
+    else if (total == 0)
         m_status->setText(tr("No results"));
     else if (total > results.size())
         m_status->setText(tr("%1 results, the best %2 shown").arg(total).arg(results.size()));
@@ -169,9 +190,9 @@ void SearchPane::search()
         m_status->setText(tr("1 result"));
     else
         m_status->setText(tr("%1 results").arg(total));
-    if (!results.isEmpty())
+    if (m_model->rowCount() > 0)
         m_results->scrollToTop();
-    if (std::exchange(m_openWhenReady, false) && !results.isEmpty())
+    if (std::exchange(m_openWhenReady, false) && m_model->rowCount() > 0)
         openRow(0);
 }
 
@@ -214,6 +235,10 @@ void SearchPane::openRow(int row)
         return;
     m_results->setCurrentIndex(m_model->index(row, 0));
     qCInfo(lcSearch).noquote() << "opened" << item->data(SearchResultDelegate::UrlRole).toUrl().toString();
+    if (const QString note = item->data(SearchResultDelegate::NoteIdRole).toString(); !note.isEmpty()) {
+        Q_EMIT noteOpened(note);
+        return;
+    }
     Q_EMIT resultOpened(item->data(SearchResultDelegate::UrlRole).toUrl(), m_shown.typedTerms());
 }
 

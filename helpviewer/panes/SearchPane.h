@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class HelpDocument;
+class NoteStore;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -35,11 +36,15 @@ public:
 
     void focusField();
     void focusPane() override { focusField(); }
+    // The reader's notes, found beside the topics as results of their own.
+    void setNotes(NoteStore *notes) { m_notes = notes; }
     SearchIndex *index() const { return m_index; }
 
 Q_SIGNALS:
     // The window opens url and marks the terms on the page.
     void resultOpened(const QUrl &url, const QStringList &terms);
+    // A note among the results was opened.
+    void noteOpened(const QString &id);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -55,6 +60,7 @@ private:
     void moveCurrent(int step);
 
     HelpDocument *m_document;
+    NoteStore *m_notes = nullptr;
     SearchIndex *m_index;
     QLineEdit *m_field;
     QLabel *m_status;

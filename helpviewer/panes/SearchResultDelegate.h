@@ -9,7 +9,7 @@ class SearchResultDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    enum Role { UrlRole = Qt::UserRole + 1, PlaceRole, SnippetRole };
+    enum Role { UrlRole = Qt::UserRole + 1, PlaceRole, SnippetRole, NoteIdRole };
 
     using QStyledItemDelegate::QStyledItemDelegate;
 

@@ -222,6 +222,8 @@ void ViewerWindow::wireTools()
     addLazyPane(tr("&Search"), QStringLiteral("search"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
                 [this] {
                     auto *pane = new SearchPane(m_document);
+                    pane->setNotes(m_notes.get());
+                    connect(pane, &SearchPane::noteOpened, this, &ViewerWindow::openNote);
                     connect(pane, &SearchPane::resultOpened, this,
                             [this](const QUrl &url, const QStringList &terms) {
                                 openUrl(url);

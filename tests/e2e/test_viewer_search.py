@@ -4,6 +4,8 @@ many it says it found, and choosing a result with the arrow keys. The query
 forms are the README's: several words must all match, "a phrase" in quotes,
 a trailing * for a prefix, and tokens such as 0x1F found as written."""
 
+import json
+import os
 import re
 import unittest
 
@@ -109,6 +111,23 @@ class SearchPaneTest(A11yViewerCase):
                 harness.press(win, "alt+Left")
                 self.wait_title(win, title_of(1107))
 
+
+    def test_notes_are_found_as_the_readers_own(self):
+        notes = os.path.join(self.home, ".local", "share", "Brindlecote",
+                             "hexlore-help-notes.json")
+        os.makedirs(os.path.dirname(notes))
+        with open(notes, "w") as f:
+            json.dump({"format": "hexlore-notes", "version": 1, "notes": [
+                {"id": "n1", "namespace": "com.brindlecote.hexlore.newsletter",
+                 "path": "/hexlore/ringbuffer.html", "title": RINGS,
+                 "text": "Used this in the zebrafish tracker."}]}, f)
+        viewer, win = self.open_viewer(1107)
+        # Only the note holds the word; it is listed and said as the reader's.
+        _, items = self.search(viewer, win, "zebrafish", ["Your note: " + RINGS])
+        self.assertIn("Your note on " + RINGS, items[0]["description"])
+        harness.press(win, "Down")
+        harness.press(win, "Return")
+        self.wait_title(win, RINGS + NEWSLETTER)
 
 if __name__ == "__main__":
     unittest.main()
