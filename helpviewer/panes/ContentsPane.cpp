@@ -2,6 +2,8 @@
 
 #include "document/ContentsModel.h"
 #include "document/HelpDocument.h"
+#include "panes/NewTopicDelegate.h"
+#include "panes/NewTopicMarks.h"
 
 #include <QHeaderView>
 #include <QTextBrowser>
@@ -30,6 +32,21 @@ void ContentsPane::focusPane()
     setFocus(Qt::ShortcutFocusReason);
 }
 
+void ContentsPane::showNewTopics(NewTopics *newTopics)
+{
+    if (m_marks)
+        return;
+    m_marks = new NewTopicMarks(m_document->contentModel(), newTopics, this);
+    setModel(m_marks);
+    setItemDelegate(new NewTopicDelegate(this));
+    followPage(m_page->source());
+}
+
+QModelIndex ContentsPane::shown(const QModelIndex &entry) const
+{
+    return m_marks ? m_marks->mapFromSource(entry) : entry;
+}
+
 void ContentsPane::onContentsReady()
 {
     expandToDepth(0);
@@ -38,7 +55,8 @@ void ContentsPane::onContentsReady()
 
 void ContentsPane::onActivated(const QModelIndex &index)
 {
-    const QUrl url = m_document->contentModel()->urlAt(index);
+    const QUrl url =
+            m_document->contentModel()->urlAt(m_marks ? m_marks->mapToSource(index) : index);
     if (!url.isEmpty() && url != m_page->source())
         Q_EMIT topicChosen(url);
 }
@@ -61,7 +79,7 @@ void ContentsPane::followPage(const QUrl &url)
             const QModelIndex index = contents->index(row, 0, parent);
             const QUrl itemUrl = contents->urlAt(index);
             if (itemUrl == url) {
-                setCurrentIndex(index);
+                setCurrentIndex(shown(index));
                 return;
             }
             if (!pageMatch.isValid() && itemUrl.adjusted(QUrl::RemoveFragment) == page)
@@ -70,7 +88,7 @@ void ContentsPane::followPage(const QUrl &url)
         }
     }
     if (pageMatch.isValid())
-        setCurrentIndex(pageMatch);
+        setCurrentIndex(shown(pageMatch));
     else
         clearSelection();
 }

@@ -7,6 +7,8 @@
 #include "panes/ContentsPane.h"
 #include "panes/FindBar.h"
 #include "panes/IndexPane.h"
+#include "panes/NewTopics.h"
+#include "panes/NewTopicsDialog.h"
 #include "panes/Pane.h"
 #include "panes/PaneTabs.h"
 #include "panes/SearchPane.h"
@@ -44,6 +46,7 @@ ViewerWindow::ViewerWindow(HelpDocument *document, QWidget *parent)
     , m_splitter(new QSplitter)
     , m_pageColumn(new QVBoxLayout)
     , m_zoom(new ZoomController(this))
+    , m_newTopics(new NewTopics(document, m_browser, &m_store->seenTopics(), this))
 {
     setObjectName(QStringLiteral("viewerWindow"));
     setWindowTitle(viewerName());
@@ -53,6 +56,7 @@ ViewerWindow::ViewerWindow(HelpDocument *document, QWidget *parent)
     // The contents are on screen at start; the other panes are added by
     // wireTools() and built the first time their tab is shown.
     m_panes->addPane(tr("Contents"), kContentsPane, m_contents);
+    m_contents->showNewTopics(m_newTopics);
 
     auto *page = new QWidget;
     page->setLayout(m_pageColumn);
@@ -168,6 +172,8 @@ void ViewerWindow::createActions()
     connect(m_forward, &QAction::triggered, m_browser, &QTextBrowser::forward);
     m_home = action(tr("&Home"), "homeAction", {QKeySequence(Qt::ALT | Qt::Key_Home)});
     connect(m_home, &QAction::triggered, m_navigation, &Navigation::showHome);
+    m_newTopicsAction = action(tr("&New Topics..."), "newTopicsAction");
+    connect(m_newTopicsAction, &QAction::triggered, this, &ViewerWindow::showNewTopics);
 
     m_addBookmark = action(tr("&Add Bookmark..."), "addBookmarkAction",
                            {QKeySequence(Qt::CTRL | Qt::Key_D)});
@@ -255,6 +261,13 @@ void ViewerWindow::addBookmark()
     m_store->bookmarks().add(bookmark);
 }
 
+void ViewerWindow::showNewTopics()
+{
+    const QUrl url = NewTopicsDialog::choose(this, m_newTopics->topics());
+    if (!url.isEmpty())
+        openUrl(url);
+}
+
 void ViewerWindow::createMenus()
 {
     QMenuBar *bar = menuBar();
@@ -283,6 +296,8 @@ void ViewerWindow::createMenus()
 
     QMenu *go = bar->addMenu(tr("&Go"));
     go->addActions({m_back, m_forward, m_home});
+    go->addSeparator();
+    go->addAction(m_newTopicsAction);
 
     QMenu *bookmarks = bar->addMenu(tr("&Bookmarks"));
     bookmarks->addActions({m_addBookmark, m_manageBookmarks});

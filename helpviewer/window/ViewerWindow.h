@@ -20,6 +20,7 @@ class QSplitter;
 class QTreeView;
 class QVBoxLayout;
 class Navigation;
+class NewTopics;
 class ViewerNotices;
 class ViewerStore;
 class ZoomController;
@@ -45,6 +46,7 @@ public:
     QTreeView *contentsTree() const;
     PaneTabs *paneTabs() const { return m_panes; }
     ZoomController *zoom() const { return m_zoom; }
+    NewTopics *newTopics() const { return m_newTopics; }
 
     // Window title when no help file could be opened.
     static QString viewerName();
@@ -58,6 +60,7 @@ private:
     void wireTools();
     FindBar *findBar();
     void addBookmark();
+    void showNewTopics();
     // A side pane built the first time it is shown, with its entry and key
     // in the View menu: one call per pane.
     void addLazyPane(const QString &title, const QString &name, const QKeySequence &key,
@@ -81,6 +84,7 @@ private:
     QSplitter *m_splitter;
     QVBoxLayout *m_pageColumn;
     ZoomController *m_zoom;
+    NewTopics *m_newTopics;
 
     // The tools made on first use.
     FindBar *m_findBar = nullptr;
@@ -102,6 +106,7 @@ private:
     QAction *m_back = nullptr;
     QAction *m_forward = nullptr;
     QAction *m_home = nullptr;
+    QAction *m_newTopicsAction = nullptr;
     QAction *m_addBookmark = nullptr;
     QAction *m_manageBookmarks = nullptr;
 };
