@@ -81,8 +81,12 @@ QToolButton *CopyCodeButtons::makeButton(int index)
     button->setObjectName(QStringLiteral("copyCodeButton%1").arg(index + 1));
     button->setText(tr("Copy"));
     button->setAccessibleName(tr("Copy code"));
-    const QString firstLine =
-            m_page->document()->findBlockByNumber(m_blocks.at(index).firstBlock).text().trimmed();
+    // Which block it is, for a screen reader: its first line of code.
+    QString firstLine;
+    for (QTextBlock line = m_page->document()->findBlockByNumber(m_blocks.at(index).firstBlock);
+         line.isValid() && line.blockNumber() <= m_blocks.at(index).lastBlock && firstLine.isEmpty();
+         line = line.next())
+        firstLine = CodeBlock::plainText(line.text()).trimmed();
     button->setAccessibleDescription(
             tr("Code block %1 of %2").arg(index + 1).arg(m_blocks.size())
             + (firstLine.isEmpty() ? QString() : QStringLiteral(": ") + firstLine));
