@@ -69,9 +69,17 @@ std::optional<QSet<QString>> &SeenTopics::seen(const QString &ns)
 
 void SeenTopics::save(const QString &ns)
 {
+    m_unsaved.remove(ns);
     const std::optional<QSet<QString>> &topics = seen(ns);
     if (topics)
         m_store.save(app(), QString(kSectionSeenTopics), ns, encode(*topics));
+}
+
+void SeenTopics::saveFirstIssues()
+{
+    const QSet<QString> unsaved = m_unsaved;
+    for (const QString &ns : unsaved)
+        save(ns);
 }
 
 QStringList SeenTopics::newTopics(const QString &ns, const QStringList &topics)
@@ -83,7 +91,7 @@ QStringList SeenTopics::newTopics(const QString &ns, const QStringList &topics)
         // The first build of this newsletter the reader sees: all of it is
         // there to read, none of it new.
         known = QSet<QString>(topics.cbegin(), topics.cend());
-        save(ns);
+        m_unsaved.insert(ns);
         return {};
     }
     QStringList fresh;

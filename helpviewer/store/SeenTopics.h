@@ -31,12 +31,17 @@ public:
 
     // A build of the newsletter ns with these topics is open: the ones that
     // are new to the reader, in the order given. The first build of a
-    // namespace is taken as seen, which this call stores.
+    // namespace is taken as seen; that is stored by saveFirstIssues(), as a
+    // viewer that only shows a topic writes nothing before it closes.
     QStringList newTopics(const QString &ns, const QStringList &topics);
 
-    // The reader opened these topics; stored when one of them was not seen
-    // yet. True when that was so.
+    // The reader opened these topics; stored at once when one of them was
+    // not seen yet. True when that was so.
     bool markSeen(const QString &ns, const QStringList &topics);
+
+    // Stores the first builds taken as seen since the last call (the viewer
+    // calls it as it closes).
+    void saveFirstIssues();
 
     // The value kept for a set of topics, and back (for the tests: a
     // damaged or hostile value must read as none).
@@ -51,4 +56,6 @@ private:
 
     hexlore::SettingsStore &m_store;
     QHash<QString, std::optional<QSet<QString>>> m_seen;
+    // Namespaces whose first build is not stored yet.
+    QSet<QString> m_unsaved;
 };

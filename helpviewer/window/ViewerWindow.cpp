@@ -14,6 +14,7 @@
 #include "panes/SearchPane.h"
 #include "panes/ZoomController.h"
 #include "printing/TopicPrinter.h"
+#include "store/SeenTopics.h"
 #include "store/ViewerStore.h"
 #include "window/Navigation.h"
 #include "window/ViewerNotices.h"
@@ -402,6 +403,7 @@ void ViewerWindow::closeEvent(QCloseEvent *event)
     // A state file that cannot be written is said now, before the window goes.
     m_notices->setClosing();
     m_navigation->saveLastTopic();
+    m_store->seenTopics().saveFirstIssues();
     m_store->saveWindow(WindowGeometry::capture(this, m_splitter, m_panes));
     QMainWindow::closeEvent(event);
 }

@@ -76,14 +76,13 @@ class ViewerNewTopicsTest(A11yViewerCase):
     def seen_is_stored(self):
         return harness.wait_until(
             lambda: harness.read_settings(self.state_file).get("SeenTopics", {}).get(NAMESPACE),
-            30, message="the topics seen to be stored")
+            5, message="the topics seen to be stored")
 
     def test_next_issue_marks_its_new_topics_until_opened(self):
         viewer, win = self.start()
         self.wait_title(win, "Front Page" + TITLE)
         a11y_support.wait_registered(self, viewer.pid)
-        # A first start: nothing new, and the issue is kept as seen.
-        self.seen_is_stored()
+        # A first start: nothing new.
         self.wait_contents(viewer, FIRST_ISSUE)
 
         self.replace_with_next_issue()
@@ -119,8 +118,11 @@ class ViewerNewTopicsTest(A11yViewerCase):
     def test_marks_on_a_dark_desktop_at_twice_the_size(self):
         viewer, win = self.start()
         self.wait_title(win, "Front Page" + TITLE)
-        self.seen_is_stored()
+        a11y_support.wait_registered(self, viewer.pid)
+        self.wait_contents(viewer, FIRST_ISSUE)
+        # The issue is kept as seen, by a viewer that closes.
         self.close_viewer(viewer, win)
+        self.seen_is_stored()
         self.replace_with_next_issue()
 
         plugins = os.path.join(harness.BIN_DIR, "..", "tests", "plugins")

@@ -103,9 +103,13 @@ void NewTopicsTest::seenTopicsAcrossIssues()
                                                    QStringLiteral("/news/lock free.html")};
     hexlore::SettingsStore store;
     SeenTopics seen(store);
-    // A first start: nothing is new, and the issue is kept as seen.
+    // A first start: nothing is new, and the issue is kept as seen, on the
+    // disk once the viewer closes.
     QCOMPARE(seen.newTopics(kNs, first), QStringList());
     QCOMPARE(seen.newTopics(kNs, first), QStringList());
+    QCOMPARE(seen.newTopics(kNs, second), second.mid(2));
+    QVERIFY(store.get(app(), kSection, kNs).isEmpty());
+    seen.saveFirstIssues();
     QVERIFY(!store.get(app(), kSection, kNs).isEmpty());
     QCOMPARE(newAfterRestart(kNs, first), QStringList());
 
@@ -138,6 +142,7 @@ void NewTopicsTest::seenTopicsAcrossIssues()
                                    .arg(issue % 12 + 1, 2, 10, QLatin1Char('0'))
                                    .arg(article));
     QCOMPARE(seen.newTopics(QStringLiteral("hexlore.test.archive"), archive), QStringList());
+    seen.saveFirstIssues();
     const QString kept = store.get(app(), kSection, QStringLiteral("hexlore.test.archive"));
     QVERIFY2(kept.size() < 20000, qPrintable(QString::number(kept.size())));
     QCOMPARE(newAfterRestart(QStringLiteral("hexlore.test.archive"), archive + first), first);
@@ -166,7 +171,12 @@ void NewTopicsTest::unreadableValueCountsAsNone()
         QVERIFY(store.save(app(), kSection, kNs, value));
     }
     // As on a first start: nothing new, and a good value from then on.
-    QCOMPARE(newAfterRestart(kNs, topics), QStringList());
+    {
+        hexlore::SettingsStore store;
+        SeenTopics seen(store);
+        QCOMPARE(seen.newTopics(kNs, topics), QStringList());
+        seen.saveFirstIssues();
+    }
     hexlore::SettingsStore store;
     QVERIFY(SeenTopics::decode(store.get(app(), kSection, kNs)).has_value());
     QCOMPARE(newAfterRestart(kNs, topics + QStringList{QStringLiteral("/news/x.html")}),
