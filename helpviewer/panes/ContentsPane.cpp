@@ -4,6 +4,7 @@
 #include "document/HelpDocument.h"
 #include "panes/NewTopicDelegate.h"
 #include "panes/NewTopicMarks.h"
+#include "panes/NewTopics.h"
 
 #include <QHeaderView>
 #include <QTextBrowser>
@@ -34,11 +35,35 @@ void ContentsPane::focusPane()
 
 void ContentsPane::showNewTopics(NewTopics *newTopics)
 {
-    if (m_marks)
-        return;
-    m_marks = new NewTopicMarks(m_document->contentModel(), newTopics, this);
+    // The marks come with the first new topic: a file with none, as on
+    // every first start, costs the pane nothing.
+    connect(newTopics, &NewTopics::changed, this, [this, newTopics] {
+        if (!m_marks && !newTopics->topics().isEmpty())
+            addMarks(newTopics);
+    });
+}
+
+void ContentsPane::addMarks(NewTopics *newTopics)
+{
+    // Another model for the view: the entries open now stay open.
+    QList<QPersistentModelIndex> open;
+    QList<QModelIndex> pending{QModelIndex()};
+    ContentsModel *contents = m_document->contentModel();
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.takeLast();
+        for (int row = 0; row < contents->rowCount(parent); ++row) {
+            const QModelIndex entry = contents->index(row, 0, parent);
+            if (isExpanded(entry)) {
+                open.append(entry);
+                pending.append(entry);
+            }
+        }
+    }
+    m_marks = new NewTopicMarks(contents, newTopics, this);
     setModel(m_marks);
     setItemDelegate(new NewTopicDelegate(this));
+    for (const QPersistentModelIndex &entry : std::as_const(open))
+        expand(m_marks->mapFromSource(entry));
     followPage(m_page->source());
 }
 

@@ -23,7 +23,7 @@ public:
 
     void focusPane() override;
 
-    // Marks the new topics from now on.
+    // Marks the new topics from now on, once there are any.
     void showNewTopics(NewTopics *newTopics);
 
 Q_SIGNALS:
@@ -33,6 +33,7 @@ private:
     void followPage(const QUrl &url);
     void onContentsReady();
     void onActivated(const QModelIndex &index);
+    void addMarks(NewTopics *newTopics);
     QModelIndex shown(const QModelIndex &entry) const;
 
     HelpDocument *m_document;
