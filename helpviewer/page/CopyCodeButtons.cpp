@@ -40,7 +40,10 @@ QPalette sheetButtonPalette(const QPalette &desktop)
 
 } // namespace
 
-CopyCodeButtons::CopyCodeButtons(QTextEdit *page) : QObject(page), m_page(page) {}
+CopyCodeButtons::CopyCodeButtons(QTextEdit *page)
+    : QObject(page), m_page(page), m_viewport(page->viewport())
+{
+}
 
 void CopyCodeButtons::pageLoaded(bool samePage)
 {
@@ -172,7 +175,9 @@ void CopyCodeButtons::showBlockOf(QToolButton *button)
 
 bool CopyCodeButtons::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_page->viewport()) {
+    // Compared, not asked for: events still come while the page is taken
+    // down, and it is no longer a text edit then.
+    if (watched == m_viewport) {
         if (event->type() == QEvent::Resize)
             schedulePlacing();
         return false;

@@ -47,6 +47,7 @@ private:
     bool moveFocus(QToolButton *from, bool forward);
 
     QTextEdit *m_page;
+    QObject *m_viewport;
     QList<CodeBlock> m_blocks;
     QList<QToolButton *> m_buttons;
     bool m_placingScheduled = false;

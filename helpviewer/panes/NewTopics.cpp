@@ -30,7 +30,8 @@ QStringList addressesOf(const QUrl &url)
 
 NewTopics::NewTopics(HelpDocument *document, QTextBrowser *page, SeenTopics *seen,
                      QObject *parent)
-    : QObject(parent), m_document(document), m_page(page), m_seen(seen)
+    : QObject(parent), m_document(document), m_page(page), m_viewport(page->viewport()),
+      m_seen(seen)
 {
     connect(document, &HelpDocument::contentsReady, this, &NewTopics::onContentsReady);
     connect(page, &QTextBrowser::sourceChanged, this, &NewTopics::onPageShown);
@@ -58,7 +59,7 @@ void NewTopics::onContentsReady()
 bool NewTopics::eventFilter(QObject *watched, QEvent *event)
 {
     // After the paint, not in it: the page is on the screen first.
-    if (watched == m_page->viewport() && event->type() == QEvent::Paint && m_updateScheduled)
+    if (watched == m_viewport && event->type() == QEvent::Paint && m_updateScheduled)
         QMetaObject::invokeMethod(this, &NewTopics::update, Qt::QueuedConnection);
     return false;
 }

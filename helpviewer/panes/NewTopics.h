@@ -49,6 +49,7 @@ private:
 
     HelpDocument *m_document;
     QTextBrowser *m_page;
+    QObject *m_viewport;
     SeenTopics *m_seen;
     bool m_ready = false;
     bool m_updateScheduled = false;
