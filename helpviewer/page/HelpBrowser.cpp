@@ -1,22 +1,27 @@
 #include "page/HelpBrowser.h"
 
 #include "document/HelpDocument.h"
+#include "page/CodeBlock.h"
+#include "page/CopyCodeButtons.h"
 #include "png/PngImage.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QMimeData>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QWheelEvent>
 #include <utility>
 
 HelpBrowser::HelpBrowser(HelpDocument *document, QWidget *parent)
     : QTextBrowser(parent)
     , m_document(document)
+    , m_copyButtons(new CopyCodeButtons(this))
 {
     setObjectName(QStringLiteral("topicBrowser"));
     // The window decides where a link leads: into the help file, to the
@@ -71,7 +76,9 @@ void HelpBrowser::setZoom(int percent)
     // Pictures are read again at the new size: a picture scaled from its
     // original stays sharp, one stretched by the painter would not.
     if (!source().isEmpty()) {
+        m_reloading = true;
         reload();
+        m_reloading = false;
         QTextCursor cursor(document());
         cursor.setPosition(qMin(topPosition, document()->characterCount() - 1));
         verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(cursor).top()
@@ -83,6 +90,18 @@ void HelpBrowser::doSetSource(const QUrl &name, QTextDocument::ResourceType type
 {
     QTextBrowser::doSetSource(name, type);
     scalePictureSizes();
+    m_copyButtons->pageLoaded(m_reloading);
+}
+
+QMimeData *HelpBrowser::createMimeDataFromSelection() const
+{
+    // The rich text as the page has it; the plain text as a program reads
+    // it, the same as a code block's Copy button gives.
+    const QTextDocumentFragment selection = textCursor().selection();
+    auto *data = new QMimeData;
+    data->setHtml(selection.toHtml());
+    data->setText(CodeBlock::plainText(selection.toPlainText()));
+    return data;
 }
 
 void HelpBrowser::scalePictureSizes()

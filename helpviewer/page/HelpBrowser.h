@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QTextBrowser>
 
+class CopyCodeButtons;
 class HelpDocument;
 
 // The page: the topic view, over the help document.
@@ -14,6 +15,10 @@ class HelpDocument;
 // The page is a light sheet whatever the desktop's colours: the help files'
 // pages are written for dark text on white, and a dark palette under them
 // would leave their coloured headings unreadable.
+//
+// Code is copied as plain text a program can use, whether from a code
+// block's Copy button (CopyCodeButtons) or from a selection: no
+// non-breaking spaces or soft hyphens, tabs and leading blanks kept.
 class HelpBrowser : public QTextBrowser
 {
     Q_OBJECT
@@ -39,6 +44,9 @@ public:
     void setZoom(int percent);
     int zoom() const { return m_zoom; }
 
+    // The Copy buttons over the page's code blocks.
+    CopyCodeButtons *copyButtons() const { return m_copyButtons; }
+
 Q_SIGNALS:
     // Ctrl and the wheel: steps up (positive) or down.
     void zoomRequested(int steps);
@@ -47,6 +55,7 @@ protected:
     void doSetSource(const QUrl &name, QTextDocument::ResourceType type) override;
     void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
 
 private:
     void applySheetPalette();
@@ -56,6 +65,8 @@ private:
     void go(const QUrl &url, QTextDocument::ResourceType type);
 
     HelpDocument *m_document;
+    CopyCodeButtons *m_copyButtons;
+    bool m_reloading = false;
     bool m_newDocument = false;
     QHash<QUrl, QString> m_messages;
     int m_messageCount = 0;

@@ -2,6 +2,9 @@
 
 #include "document/ContentsModel.h"
 #include "document/HelpDocument.h"
+#include "panes/NewTopicDelegate.h"
+#include "panes/NewTopicMarks.h"
+#include "panes/NewTopics.h"
 
 #include <QHeaderView>
 #include <QTextBrowser>
@@ -30,6 +33,45 @@ void ContentsPane::focusPane()
     setFocus(Qt::ShortcutFocusReason);
 }
 
+void ContentsPane::showNewTopics(NewTopics *newTopics)
+{
+    // The marks come with the first new topic: a file with none, as on
+    // every first start, costs the pane nothing.
+    connect(newTopics, &NewTopics::changed, this, [this, newTopics] {
+        if (!m_marks && !newTopics->topics().isEmpty())
+            addMarks(newTopics);
+    });
+}
+
+void ContentsPane::addMarks(NewTopics *newTopics)
+{
+    // Another model for the view: the entries open now stay open.
+    QList<QPersistentModelIndex> open;
+    QList<QModelIndex> pending{QModelIndex()};
+    ContentsModel *contents = m_document->contentModel();
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.takeLast();
+        for (int row = 0; row < contents->rowCount(parent); ++row) {
+            const QModelIndex entry = contents->index(row, 0, parent);
+            if (isExpanded(entry)) {
+                open.append(entry);
+                pending.append(entry);
+            }
+        }
+    }
+    m_marks = new NewTopicMarks(contents, newTopics, this);
+    setModel(m_marks);
+    setItemDelegate(new NewTopicDelegate(this));
+    for (const QPersistentModelIndex &entry : std::as_const(open))
+        expand(m_marks->mapFromSource(entry));
+    followPage(m_page->source());
+}
+
+QModelIndex ContentsPane::shown(const QModelIndex &entry) const
+{
+    return m_marks ? m_marks->mapFromSource(entry) : entry;
+}
+
 void ContentsPane::onContentsReady()
 {
     expandToDepth(0);
@@ -38,7 +80,8 @@ void ContentsPane::onContentsReady()
 
 void ContentsPane::onActivated(const QModelIndex &index)
 {
-    const QUrl url = m_document->contentModel()->urlAt(index);
+    const QUrl url =
+            m_document->contentModel()->urlAt(m_marks ? m_marks->mapToSource(index) : index);
     if (!url.isEmpty() && url != m_page->source())
         Q_EMIT topicChosen(url);
 }
@@ -61,7 +104,7 @@ void ContentsPane::followPage(const QUrl &url)
             const QModelIndex index = contents->index(row, 0, parent);
             const QUrl itemUrl = contents->urlAt(index);
             if (itemUrl == url) {
-                setCurrentIndex(index);
+                setCurrentIndex(shown(index));
                 return;
             }
             if (!pageMatch.isValid() && itemUrl.adjusted(QUrl::RemoveFragment) == page)
@@ -70,7 +113,7 @@ void ContentsPane::followPage(const QUrl &url)
         }
     }
     if (pageMatch.isValid())
-        setCurrentIndex(pageMatch);
+        setCurrentIndex(shown(pageMatch));
     else
         clearSelection();
 }

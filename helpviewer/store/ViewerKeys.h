@@ -15,5 +15,7 @@ inline constexpr QLatin1StringView kSectionWindow{"Window"};
 inline constexpr QLatin1StringView kSectionLastTopics{"LastTopics"};
 // The reader's bookmarks.
 inline constexpr QLatin1StringView kSectionBookmarks{"Bookmarks"};
+// The topics seen, one key per help file's namespace.
+inline constexpr QLatin1StringView kSectionSeenTopics{"SeenTopics"};
 
 } // namespace hexlore::viewerkeys

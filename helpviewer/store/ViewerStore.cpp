@@ -2,6 +2,7 @@
 
 #include "settings/SettingsStore.h"
 #include "store/BookmarkManager.h"
+#include "store/SeenTopics.h"
 #include "store/ViewerKeys.h"
 
 #include <QStringList>
@@ -134,4 +135,11 @@ BookmarkManager &ViewerStore::bookmarks()
     if (!m_bookmarks)
         m_bookmarks = std::make_unique<BookmarkManager>(m_store);
     return *m_bookmarks;
+}
+
+SeenTopics &ViewerStore::seenTopics()
+{
+    if (!m_seenTopics)
+        m_seenTopics = std::make_unique<SeenTopics>(m_store);
+    return *m_seenTopics;
 }

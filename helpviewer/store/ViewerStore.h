@@ -11,6 +11,7 @@
 #include <optional>
 
 class BookmarkManager;
+class SeenTopics;
 
 namespace hexlore
 {
@@ -59,7 +60,12 @@ public:
     // The reader's bookmarks, read from the file when first asked for.
     BookmarkManager &bookmarks();
 
+    // The topics the reader has seen, per newsletter, for what a new issue
+    // adds; read from the file when first asked for.
+    SeenTopics &seenTopics();
+
 private:
     hexlore::SettingsStore &m_store;
     std::unique_ptr<BookmarkManager> m_bookmarks;
+    std::unique_ptr<SeenTopics> m_seenTopics;
 };

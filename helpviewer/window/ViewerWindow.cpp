@@ -12,12 +12,15 @@
 #include "panes/IndexPane.h"
 #include "panes/NoteEditor.h"
 #include "panes/NotesPane.h"
+#include "panes/NewTopics.h"
+#include "panes/NewTopicsDialog.h"
 #include "panes/Pane.h"
 #include "panes/PaneTabs.h"
 #include "panes/SearchPane.h"
 #include "panes/ZoomController.h"
 #include "printing/TopicPrinter.h"
 #include "store/NoteStore.h"
+#include "store/SeenTopics.h"
 #include "store/ViewerStore.h"
 #include "window/Navigation.h"
 #include "window/ViewerNotices.h"
@@ -57,6 +60,7 @@ ViewerWindow::ViewerWindow(HelpDocument *document, QWidget *parent)
     , m_zoom(new ZoomController(this))
     , m_notes(std::make_unique<NoteStore>())
     , m_noteMarks(new NoteMarks(m_browser, this))
+    , m_newTopics(new NewTopics(document, m_browser, &m_store->seenTopics(), this))
 {
     setObjectName(QStringLiteral("viewerWindow"));
     setWindowTitle(viewerName());
@@ -66,6 +70,7 @@ ViewerWindow::ViewerWindow(HelpDocument *document, QWidget *parent)
     // The contents are on screen at start; the other panes are added by
     // wireTools() and built the first time their tab is shown.
     m_panes->addPane(tr("Contents"), kContentsPane, m_contents);
+    m_contents->showNewTopics(m_newTopics);
 
     auto *page = new QWidget;
     page->setLayout(m_pageColumn);
@@ -195,6 +200,8 @@ void ViewerWindow::createActions()
     connect(m_forward, &QAction::triggered, m_browser, &QTextBrowser::forward);
     m_home = action(tr("&Home"), "homeAction", {QKeySequence(Qt::ALT | Qt::Key_Home)});
     connect(m_home, &QAction::triggered, m_navigation, &Navigation::showHome);
+    m_newTopicsAction = action(tr("&New Topics..."), "newTopicsAction");
+    connect(m_newTopicsAction, &QAction::triggered, this, &ViewerWindow::showNewTopics);
 
     m_addBookmark = action(tr("&Add Bookmark..."), "addBookmarkAction",
                            {QKeySequence(Qt::CTRL | Qt::Key_D)});
@@ -419,6 +426,13 @@ void ViewerWindow::importNotes()
     QMessageBox::information(this, tr("Import Notes"), QStringList{added, there}.join(u' ').trimmed());
 }
 
+void ViewerWindow::showNewTopics()
+{
+    const QUrl url = NewTopicsDialog::choose(this, m_newTopics->topics());
+    if (!url.isEmpty())
+        openUrl(url);
+}
+
 void ViewerWindow::createMenus()
 {
     QMenuBar *bar = menuBar();
@@ -451,6 +465,8 @@ void ViewerWindow::createMenus()
 
     QMenu *go = bar->addMenu(tr("&Go"));
     go->addActions({m_back, m_forward, m_home});
+    go->addSeparator();
+    go->addAction(m_newTopicsAction);
 
     QMenu *bookmarks = bar->addMenu(tr("&Bookmarks"));
     bookmarks->addActions({m_addBookmark, m_manageBookmarks});
@@ -555,6 +571,7 @@ void ViewerWindow::closeEvent(QCloseEvent *event)
     // A state file that cannot be written is said now, before the window goes.
     m_notices->setClosing();
     m_navigation->saveLastTopic();
+    m_store->seenTopics().saveFirstIssues();
     m_store->saveWindow(WindowGeometry::capture(this, m_splitter, m_panes));
     QMainWindow::closeEvent(event);
 }

@@ -22,6 +22,7 @@ class QVBoxLayout;
 class Navigation;
 class NoteMarks;
 class NoteStore;
+class NewTopics;
 class ViewerNotices;
 class ViewerStore;
 class ZoomController;
@@ -47,6 +48,7 @@ public:
     QTreeView *contentsTree() const;
     PaneTabs *paneTabs() const { return m_panes; }
     ZoomController *zoom() const { return m_zoom; }
+    NewTopics *newTopics() const { return m_newTopics; }
 
     // Window title when no help file could be opened.
     static QString viewerName();
@@ -69,6 +71,7 @@ private:
     void refreshNoteMarks();
     void exportNotes();
     void importNotes();
+    void showNewTopics();
     // A side pane built the first time it is shown, with its entry and key
     // in the View menu: one call per pane.
     void addLazyPane(const QString &title, const QString &name, const QKeySequence &key,
@@ -100,6 +103,7 @@ private:
     bool m_noteRowPlaced = false;
     // The notes wait for the first topic to be on the screen.
     bool m_pagePainted = false;
+    NewTopics *m_newTopics;
 
     // The tools made on first use.
     FindBar *m_findBar = nullptr;
@@ -121,6 +125,7 @@ private:
     QAction *m_back = nullptr;
     QAction *m_forward = nullptr;
     QAction *m_home = nullptr;
+    QAction *m_newTopicsAction = nullptr;
     QAction *m_addBookmark = nullptr;
     QAction *m_manageBookmarks = nullptr;
     QAction *m_annotate = nullptr;
