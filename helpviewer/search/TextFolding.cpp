@@ -9,6 +9,12 @@ namespace {
 // forms of letters, the ligatures among them, give all their letters.
 void append(Folded &out, QChar c, qsizetype at, int depth = 0)
 {
+    // Most text is ASCII, where folding only lowers capitals.
+    if (const char16_t u = c.unicode(); u < 0x80) {
+        out.text.append(QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 0x20) : u));
+        out.from.append(at);
+        return;
+    }
     if (c == QChar::Nbsp || c == QChar::LineSeparator || c == u'\u202f') {
         out.text.append(u' ');
         out.from.append(at);
