@@ -6,7 +6,6 @@ hyphens), read back from the real clipboard with xclip. The button looks the
 same on a light and on a dark desktop: the page is a light sheet on both."""
 
 import os
-import shutil
 import subprocess
 import unittest
 
@@ -29,23 +28,6 @@ WINDOW = {"Width": "960", "Height": "680", "Split": "240 716", "Pane": "contents
 PAGE = (262, 80, 920, 660)  # left, top, right, bottom in the client area
 
 
-def qhelpgenerator():
-    found = shutil.which("qhelpgenerator")
-    if found:
-        return found
-    libexec = harness.run(["qtpaths6", "--query", "QT_INSTALL_LIBEXECS"]).stdout.strip()
-    return os.path.join(libexec, "qhelpgenerator")
-
-
-def build_help_file(project, output):
-    """Compiles a help project as the build does (qhelpgenerator)."""
-    result = subprocess.run([qhelpgenerator(), "-s", project, "-o", output],
-                            capture_output=True, timeout=120)
-    if result.returncode != 0:
-        raise AssertionError("qhelpgenerator failed: %r" % (result.stderr[-600:],))
-    return output
-
-
 def set_clipboard(data):
     """Puts data on the clipboard from another program (xclip serves it)."""
     subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=data, check=True,
@@ -56,7 +38,7 @@ class ViewerCopyTest(A11yViewerCase):
 
     def setUp(self):
         super().setUp()
-        self.code_file = build_help_file(os.path.join(FIXTURES, "first.qhp"),
+        self.code_file = viewer_support.build_help_file(os.path.join(FIXTURES, "first.qhp"),
                                          os.path.join(self.root, "news.bch"))
 
     def open_code(self, env=None):

@@ -7,11 +7,11 @@ marks left are kept across a restart."""
 
 import os
 import shutil
-import subprocess
 import unittest
 
 import a11y_support
 import harness
+import viewer_support
 from a11y_support import A11yViewerCase
 
 FIXTURES = os.path.join(harness.SOURCE_DIR, "tests", "helpviewer", "fixtures", "whatsnew")
@@ -23,30 +23,13 @@ NEXT_ISSUE = ["Front Page", "Code Blocks", "Lock-Free Queues (new)",
               "Letters to the Editor (new)"]
 
 
-def qhelpgenerator():
-    found = shutil.which("qhelpgenerator")
-    if found:
-        return found
-    libexec = harness.run(["qtpaths6", "--query", "QT_INSTALL_LIBEXECS"]).stdout.strip()
-    return os.path.join(libexec, "qhelpgenerator")
-
-
-def build_help_file(project, output):
-    """Compiles a help project as the build does (qhelpgenerator)."""
-    result = subprocess.run([qhelpgenerator(), "-s", project, "-o", output],
-                            capture_output=True, timeout=120)
-    if result.returncode != 0:
-        raise AssertionError("qhelpgenerator failed: %r" % (result.stderr[-600:],))
-    return output
-
-
 class ViewerNewTopicsTest(A11yViewerCase):
 
     def setUp(self):
         super().setUp()
         self.issue = os.path.join(self.root, "news.bch")
-        build_help_file(os.path.join(FIXTURES, "first.qhp"), self.issue)
-        self.next_issue = build_help_file(os.path.join(FIXTURES, "second.qhp"),
+        viewer_support.build_help_file(os.path.join(FIXTURES, "first.qhp"), self.issue)
+        self.next_issue = viewer_support.build_help_file(os.path.join(FIXTURES, "second.qhp"),
                                           os.path.join(self.root, "next.bch"))
 
     def start(self, context=1, env=None):

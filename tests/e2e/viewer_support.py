@@ -3,6 +3,7 @@ topic or the whole newsletter, worked from the keyboard, closed, started
 again. Its remembered state is read back from the real settings file."""
 
 import os
+import shutil
 import subprocess
 
 import harness
@@ -54,6 +55,23 @@ def luminance(rgb):
 def contrast(a, b):
     la, lb = luminance(a), luminance(b)
     return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
+def qhelpgenerator():
+    found = shutil.which("qhelpgenerator")
+    if found:
+        return found
+    libexec = harness.run(["qtpaths6", "--query", "QT_INSTALL_LIBEXECS"]).stdout.strip()
+    return os.path.join(libexec, "qhelpgenerator")
+
+
+def build_help_file(project, output):
+    """Compiles a help project as the build does (qhelpgenerator)."""
+    result = subprocess.run([qhelpgenerator(), "-s", project, "-o", output],
+                            capture_output=True, timeout=120)
+    if result.returncode != 0:
+        raise AssertionError("qhelpgenerator failed: %r" % (result.stderr[-600:],))
+    return output
 
 
 class ViewerTestCase(HexloreTestCase):
