@@ -39,7 +39,7 @@ class ViewerCopyTest(A11yViewerCase):
     def setUp(self):
         super().setUp()
         self.code_file = viewer_support.build_help_file(os.path.join(FIXTURES, "first.qhp"),
-                                         os.path.join(self.root, "news.bch"))
+                                                        os.path.join(self.root, "news.bch"))
 
     def open_code(self, env=None):
         harness.write_settings(self.state_file, {"Window": dict(WINDOW)})

@@ -30,7 +30,7 @@ class ViewerNewTopicsTest(A11yViewerCase):
         self.issue = os.path.join(self.root, "news.bch")
         viewer_support.build_help_file(os.path.join(FIXTURES, "first.qhp"), self.issue)
         self.next_issue = viewer_support.build_help_file(os.path.join(FIXTURES, "second.qhp"),
-                                          os.path.join(self.root, "next.bch"))
+                                                         os.path.join(self.root, "next.bch"))
 
     def start(self, context=1, env=None):
         viewer = self.start_viewer("--context", str(context), "--", self.issue, env=env)
