@@ -60,9 +60,26 @@ bool HelpDocument::open(const QString &fileName, QString *reason)
     m_title = m_file->title();
     if (m_title.isEmpty())
         m_title = info.fileName();
+    m_issues.reset();
     m_contents->setEntries(m_file->contents());
     Q_EMIT contentsReady();
     return true;
+}
+
+TopicIssue HelpDocument::issueOf(const QString &path) const
+{
+    if (!m_file)
+        return {};
+    if (!m_issues)
+        m_issues = IssuesOfTopics(m_file->contents());
+    if (const auto it = m_issues->constFind(path); it != m_issues->constEnd())
+        return *it;
+    return {};
+}
+
+TopicIssue HelpDocument::fileIssue() const
+{
+    return m_file ? TopicIssue{m_file->volume(), m_file->number()} : TopicIssue();
 }
 
 QStringList HelpDocument::keywords() const

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "document/HelpFile.h"
+#include "document/TopicIssues.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class ContentsModel;
 
@@ -58,6 +61,12 @@ public:
     QStringList keywords() const;
     QList<KeywordTopic> topicsFor(const QString &keyword) const;
 
+    // The issue a page (a TopicAddress path) belongs to, as the contents
+    // list it; invalid for a page outside every issue's part of them.
+    TopicIssue issueOf(const QString &path) const;
+    // The issue the file holds; invalid when its project names none.
+    TopicIssue fileIssue() const;
+
     // A file in the user's cache folder: caches of the open file go beside it.
     QString collectionFile() const { return m_collectionFile; }
 
@@ -76,4 +85,6 @@ private:
     QString m_title;
     QDateTime m_modified;
     qint64 m_size = 0;
+    // Read from the contents when first asked for.
+    mutable std::optional<QHash<QString, TopicIssue>> m_issues;
 };

@@ -72,9 +72,19 @@ std::unique_ptr<HelpFile> HelpFile::open(const QString &fileName)
     }
     if (file->m_namespace.isEmpty())
         return nullptr;
-    Query title(db, "SELECT Value FROM MetaDataTable WHERE Name = 'title' LIMIT 1");
-    if (title.next())
-        file->m_title = title.text(0);
+    Query meta(db, "SELECT Name, Value FROM MetaDataTable "
+                   "WHERE Name IN ('title', 'volume', 'number')");
+    while (meta.next()) {
+        const QString name = meta.text(0);
+        if (name == u"title") {
+            if (file->m_title.isEmpty())
+                file->m_title = meta.text(1);
+            continue;
+        }
+        bool ok = false;
+        const int value = meta.text(1).trimmed().toInt(&ok);
+        (name == u"volume" ? file->m_volume : file->m_number) = ok && value > 0 ? value : 0;
+    }
     return file;
 }
 

@@ -49,6 +49,10 @@ public:
     QString virtualFolder() const { return m_folder; }
     // The project's own title; empty when it names none.
     QString title() const { return m_title; }
+    // The issue the file holds, as its project names it with the "volume"
+    // and "number" metadata; 0 when it names none.
+    int volume() const { return m_volume; }
+    int number() const { return m_number; }
 
     // The first topic registered under that context number, with its anchor.
     QUrl topicUrl(qint32 context) const;
@@ -73,4 +77,6 @@ private:
     QString m_namespace;
     QString m_folder;
     QString m_title;
+    int m_volume = 0;
+    int m_number = 0;
 };

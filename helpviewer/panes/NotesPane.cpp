@@ -1,7 +1,9 @@
 #include "panes/NotesPane.h"
 
+#include "document/TopicIssues.h"
 #include "store/NoteStore.h"
 
+#include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,8 +25,8 @@ QString oneLine(const QString &text)
 
 } // namespace
 
-NotesPane::NotesPane(NoteStore *store, QWidget *parent)
-    : QWidget(parent), m_store(store), m_tree(new QTreeWidget), m_message(new QLabel),
+NotesPane::NotesPane(NoteStore *store, IssueOf issueOf, QWidget *parent)
+    : QWidget(parent), m_store(store), m_issueOf(std::move(issueOf)), m_tree(new QTreeWidget), m_message(new QLabel),
       m_open(new QPushButton(tr("&Open"))), m_edit(new QPushButton(tr("&Edit...")))
 {
     setObjectName(QStringLiteral("notesPane"));
@@ -79,12 +81,32 @@ void NotesPane::refresh()
 {
     const QString current = currentId();
     m_tree->clear();
-    // By topic, topics in the order of their titles; notes as added.
-    QMap<QString, QTreeWidgetItem *> topics;
+    // By issue, the newest first and notes of no known issue last; within
+    // an issue by topic, topics in the order of their titles; notes as added.
+    struct Group
+    {
+        QTreeWidgetItem *item = nullptr;
+        QMap<QString, QTreeWidgetItem *> topics;
+    };
+    QMap<std::pair<int, int>, Group> issues;
     QTreeWidgetItem *select = nullptr;
     for (const Note &note : m_store->notes()) {
-        const QString key = note.title.toLower() + QChar(0x1f) + note.ns + note.path;
-        QTreeWidgetItem *&topic = topics[key];
+        const TopicIssue issue = m_issueOf ? m_issueOf(note) : note.issue;
+        // Newest first: keys sort ascending.
+        const std::pair<int, int> key = issue.isValid()
+                                            ? std::pair(-issue.volume, -issue.number)
+                                            : std::pair(1, 0);
+        Group &group = issues[key];
+        if (!group.item) {
+            group.item = new QTreeWidgetItem;
+            group.item->setText(0, issue.isValid() ? issue.text() : tr("Other Notes"));
+            group.item->setFlags(Qt::ItemIsEnabled);
+            QFont font = group.item->font(0);
+            font.setBold(true);
+            group.item->setFont(0, font);
+        }
+        const QString topicKey = note.title.toLower() + QChar(0x1f) + note.ns + note.path;
+        QTreeWidgetItem *&topic = group.topics[topicKey];
         if (!topic) {
             topic = new QTreeWidgetItem;
             topic->setText(0, note.title.isEmpty() ? note.path : note.title);
@@ -105,14 +127,17 @@ void NotesPane::refresh()
         if (note.id == current)
             select = item;
     }
-    for (QTreeWidgetItem *topic : std::as_const(topics))
-        m_tree->addTopLevelItem(topic);
+    for (Group &group : issues) {
+        for (QTreeWidgetItem *topic : std::as_const(group.topics))
+            group.item->addChild(topic);
+        m_tree->addTopLevelItem(group.item);
+    }
     m_tree->expandAll();
     if (!select && m_tree->topLevelItemCount() > 0)
-        select = m_tree->topLevelItem(0)->child(0);
+        select = m_tree->topLevelItem(0)->child(0)->child(0);
     if (select)
         m_tree->setCurrentItem(select);
-    m_message->setVisible(topics.isEmpty());
+    m_message->setVisible(issues.isEmpty());
     updateButtons();
 }
 

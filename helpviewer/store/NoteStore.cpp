@@ -62,6 +62,11 @@ QJsonObject toJson(const Note &note)
         if (note.passageLost)
             object.insert(QStringLiteral("passageLost"), true);
     }
+    if (note.issue.isValid()) {
+        object.insert(QStringLiteral("issue"),
+                      QJsonObject{{QStringLiteral("volume"), note.issue.volume},
+                                  {QStringLiteral("number"), note.issue.number}});
+    }
     return object;
 }
 
@@ -111,6 +116,19 @@ std::optional<Note> fromJson(const QJsonValue &value)
     if (!lost.isUndefined() && !lost.isBool())
         return std::nullopt;
     note.passageLost = note.onPassage() && lost.toBool();
+    const QJsonValue issue = object.value(QStringLiteral("issue"));
+    if (!issue.isUndefined()) {
+        const auto positive = [](const QJsonValue &v) {
+            return v.isDouble() && v.toDouble() >= 1 && v.toDouble() <= 999999
+                   && v.toDouble() == double(v.toInt());
+        };
+        const QJsonObject i = issue.toObject();
+        if (!issue.isObject() || !positive(i.value(QStringLiteral("volume")))
+            || !positive(i.value(QStringLiteral("number"))))
+            return std::nullopt;
+        note.issue = {i.value(QStringLiteral("volume")).toInt(),
+                      i.value(QStringLiteral("number")).toInt()};
+    }
     note.created = QDateTime::fromString(created, Qt::ISODate);
     note.modified = QDateTime::fromString(modified, Qt::ISODate);
     return note;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/TopicIssues.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -24,6 +26,9 @@ struct Note
     QString quote;
     QString before;
     QString after;
+    // The issue the topic belongs to, as the help file said when the note
+    // was written; invalid when it said none.
+    TopicIssue issue;
     // The passage was not found on the page the last time it was shown.
     bool passageLost = false;
     QDateTime created;
@@ -47,6 +52,7 @@ struct Note
 //   {"format": "hexlore-notes", "version": 1,
 //    "notes": [{"id", "namespace", "path", "link", "title", "text",
 //               "passage": {"quote", "before", "after"}, "passageLost",
+//               "issue": {"volume", "number"},
 //               "created", "modified"}]}
 class NoteStore : public QObject
 {

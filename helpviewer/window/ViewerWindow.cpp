@@ -244,7 +244,9 @@ void ViewerWindow::wireTools()
         return pane;
     });
     addLazyPane(tr("&Notes"), kNotesPane, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] {
-        auto *pane = new NotesPane(m_notes.get());
+        auto *pane = new NotesPane(m_notes.get(), [this](const Note &note) { return issueOf(note); });
+        // Another file may list the topics under other issues.
+        connect(m_document, &HelpDocument::contentsReady, pane, &NotesPane::refresh);
         connect(pane, &NotesPane::noteOpened, this, &ViewerWindow::openNote);
         connect(pane, &NotesPane::noteEditRequested, this, &ViewerWindow::editNote);
         return pane;
@@ -321,11 +323,28 @@ void ViewerWindow::annotate()
     note.quote = passage.quote;
     note.before = passage.before;
     note.after = passage.after;
+    note.issue = m_document->issueOf(note.path);
+    if (!note.issue.isValid())
+        note.issue = m_document->fileIssue();
     const NoteEditor::Result result = NoteEditor::edit(this, {note.title, note.quote, false, {}, false});
     if (result.outcome == NoteEditor::Outcome::Saved) {
         note.text = result.text;
         m_notes->add(note);
     }
+}
+
+TopicIssue ViewerWindow::issueOf(const Note &note) const
+{
+    // The open file's contents know best; a topic they no longer list keeps
+    // the issue it was written in.
+    const bool thisFile = m_document->isOpen() && note.ns == m_document->namespaceName();
+    if (thisFile) {
+        if (const TopicIssue issue = m_document->issueOf(note.path); issue.isValid())
+            return issue;
+    }
+    if (note.issue.isValid() || !thisFile)
+        return note.issue;
+    return m_document->fileIssue();
 }
 
 void ViewerWindow::editNote(const QString &id)

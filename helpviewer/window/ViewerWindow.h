@@ -22,6 +22,8 @@ class QVBoxLayout;
 class Navigation;
 class NoteMarks;
 class NoteStore;
+struct Note;
+struct TopicIssue;
 class NewTopics;
 class ViewerNotices;
 class ViewerStore;
@@ -67,6 +69,7 @@ private:
     // Notes pane, the marks of the topic shown, export and import.
     void annotate();
     void editNote(const QString &id);
+    TopicIssue issueOf(const Note &note) const;
     void openNote(const QString &id);
     void refreshNoteMarks();
     void exportNotes();

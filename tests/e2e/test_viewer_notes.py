@@ -89,6 +89,8 @@ class ViewerNotesTest(ViewerTestCase):
         self.assertEqual(notes[0]["path"], RINGBUFFER)
         self.assertEqual(notes[0]["text"], "Used this in the parser.\nSecond line.")
         self.assertNotIn("passage", notes[0])
+        # The contents list the topic under "The New Issue: Volume 7, Number 3".
+        self.assertEqual(notes[0]["issue"], {"volume": 7, "number": 3})
 
         # A note on a passage: selected with the find bar, then annotated.
         harness.press(win, "ctrl+f")

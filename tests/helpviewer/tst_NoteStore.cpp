@@ -61,7 +61,8 @@ QStringList shown(const QList<Note> &notes)
     QStringList out;
     for (const Note &note : notes)
         out << QStringList{note.ns, note.path, note.title, note.text, note.quote, note.before,
-                           note.after, note.passageLost ? QStringLiteral("lost") : QString()}
+                           note.after, note.passageLost ? QStringLiteral("lost") : QString(),
+                           note.issue.isValid() ? note.issue.text() : QString()}
                    .join(QLatin1Char('|'));
     return out;
 }
@@ -121,6 +122,7 @@ void NoteStoreTest::notesComeBackFromTheDisk()
                              QStringLiteral("a \u201cquoted\u201d passage \u00e9\u00e8 \U0001F600"),
                              QStringLiteral("Line one\n\tLine two"));
         Note c = topicNote(QStringLiteral("/hexlore/commits.html"), QStringLiteral("to be deleted"));
+        a.issue = {7, 3};
         QVERIFY(store.add(a));
         QVERIFY(store.add(b));
         QVERIFY(store.add(c));
@@ -135,6 +137,8 @@ void NoteStoreTest::notesComeBackFromTheDisk()
     QCOMPARE(shown(again.notes()), shown(written));
     QCOMPARE(again.notes().at(0).id, written.at(0).id);
     QCOMPARE(again.notes().at(0).text, QStringLiteral("Edited."));
+    QCOMPARE(again.notes().at(0).issue, (TopicIssue{7, 3}));
+    QVERIFY(!again.notes().at(1).issue.isValid());
     QCOMPARE(again.notesOn(kNs, QStringLiteral("/hexlore/100%25%20sure%20%23.html")).size(), 1);
     QCOMPARE(again.notesOn(QStringLiteral("other.namespace"),
                            QStringLiteral("/hexlore/ringbuffer.html")).size(), 0);
@@ -148,6 +152,7 @@ void NoteStoreTest::theFileIsTheDocumentedJson()
     NoteStore store(m_file);
     Note note = passageNote(QStringLiteral("/hexlore/ringbuffer.html"), QStringLiteral("head == tail"),
                             QStringLiteral("Empty, not full."));
+    note.issue = {7, 3};
     QVERIFY(store.add(note));
     const QJsonObject top = QJsonDocument::fromJson(bytesOf(m_file)).object();
     QCOMPARE(top.value(QStringLiteral("format")).toString(), QStringLiteral("hexlore-notes"));
@@ -161,6 +166,8 @@ void NoteStoreTest::theFileIsTheDocumentedJson()
     QCOMPARE(kept.value(QStringLiteral("text")).toString(), QStringLiteral("Empty, not full."));
     QCOMPARE(kept.value(QStringLiteral("passage")).toObject().value(QStringLiteral("quote")).toString(),
              QStringLiteral("head == tail"));
+    QCOMPARE(kept.value(QStringLiteral("issue")).toObject(),
+             (QJsonObject{{QStringLiteral("volume"), 7}, {QStringLiteral("number"), 3}}));
 }
 
 void NoteStoreTest::everyChangeIsOnTheDiskAtOnce()
@@ -226,11 +233,21 @@ void NoteStoreTest::damagedFileIsReportedOnceAndKept_data()
     broken.remove(QStringLiteral("path"));
     notes[1] = broken;
     top.insert(QStringLiteral("notes"), notes);
+    QJsonObject badIssue = QJsonDocument::fromJson(valid).object();
+    notes = badIssue.value(QStringLiteral("notes")).toArray();
+    QJsonObject withIssue = notes.at(0).toObject();
+    withIssue.insert(QStringLiteral("issue"),
+                     QJsonObject{{QStringLiteral("volume"), QStringLiteral("seven")},
+                                 {QStringLiteral("number"), 3}});
+    notes[0] = withIssue;
+    badIssue.insert(QStringLiteral("notes"), notes);
 
     QTest::newRow("random bytes") << random << "bytes" << true;
     QTest::newRow("10 MB of junk text") << junk << "bytes" << true;
     QTest::newRow("cut short") << valid.left(valid.size() * 2 / 3) << "bytes" << true;
     QTest::newRow("a note without its page") << QJsonDocument(top).toJson() << "bytes" << true;
+    QTest::newRow("an issue that is no number") << QJsonDocument(badIssue).toJson() << "bytes"
+                                                << true;
     QTest::newRow("other JSON") << QByteArray("[1, 2, 3]") << "bytes" << true;
     QTest::newRow("empty") << QByteArray() << "bytes" << true;
     QTest::newRow("unreadable") << valid << "unreadable" << false;
