@@ -9,10 +9,14 @@
 #include <QLoggingCategory>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QListView>
 #include <QStandardItemModel>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 // Off by default; the end-to-end tests switch it on to learn what the pane
 // found and opened.
@@ -28,20 +32,51 @@ constexpr int kMaxResults = 50;
 // Notes are fewer; more than these would push the topics out of view.
 constexpr int kMaxNotes = 20;
 
-// A snippet's text without its marks. Snippets are plain text escaped
-// with <b> around hits (SearchSnippet); a document for each of fifty
-// results would cost more than the search itself.
-QString plainSnippet(QString html)
+// A snippet's text without its marks.
+QString plainSnippet(const QString &html)
 {
-    html.remove(QStringLiteral("<b>"));
-    html.remove(QStringLiteral("</b>"));
-    html.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    html.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    html.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    html.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
-    html.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    return html;
+    QList<QTextLayout::FormatRange> marks;
+    return SearchResultDelegate::snippetText(html, QTextCharFormat(), &marks);
 }
+
+// A topic found. Its snippet is made when it is first asked for, by the
+// delegate as the row comes into view or by a screen reader: of fifty
+// results a reader sees a dozen, and each snippet reads its page's text.
+class ResultItem : public QStandardItem
+{
+public:
+    ResultItem(SearchIndex *index, const SearchIndex::Result &result,
+               std::shared_ptr<const SearchQuery> query, const QString &place)
+        : QStandardItem(result.title), m_index(index), m_result(result),
+          m_query(std::move(query)), m_place(place)
+    {
+        setData(result.url, SearchResultDelegate::UrlRole);
+        setData(place, SearchResultDelegate::PlaceRole);
+    }
+
+    QVariant data(int role) const override
+    {
+        if (role != SearchResultDelegate::SnippetRole && role != Qt::AccessibleDescriptionRole)
+            return QStandardItem::data(role);
+        if (!m_made) {
+            m_made = true;
+            if (m_result.snippetHtml.isEmpty() && m_index)
+                m_result.snippetHtml = m_index->snippet(m_result, *m_query);
+        }
+        if (role == SearchResultDelegate::SnippetRole)
+            return m_result.snippetHtml;
+        // What a screen reader says: the title, then the place and the text.
+        return QStringLiteral("%1. %2. %3")
+                .arg(m_result.title, m_place, plainSnippet(m_result.snippetHtml));
+    }
+
+private:
+    QPointer<SearchIndex> m_index;
+    mutable SearchIndex::Result m_result;
+    std::shared_ptr<const SearchQuery> m_query;
+    QString m_place;
+    mutable bool m_made = false;
+};
 
 } // namespace
 
@@ -138,7 +173,7 @@ void SearchPane::search()
     }
     m_waiting = false;
     int total = 0;
-    const QList<SearchIndex::Result> results = m_index->search(query, kMaxResults, &total);
+    const QList<SearchIndex::Result> results = m_index->search(query, kMaxResults, &total, 0);
     if (!m_index->isReady()) {
         // The index turned out damaged and is being built again.
         m_waiting = true;
@@ -150,18 +185,9 @@ void SearchPane::search()
 
     m_shown = query;
     m_model->clear();
-    for (const SearchIndex::Result &result : results) {
-        auto *item = new QStandardItem(result.title);
-        item->setData(result.url, SearchResultDelegate::UrlRole);
-        item->setData(m_places.placeOf(result.url), SearchResultDelegate::PlaceRole);
-        item->setData(result.snippetHtml, SearchResultDelegate::SnippetRole);
-        // What a screen reader says: the title, then the place and the text.
-        item->setData(QStringLiteral("%1. %2. %3")
-                              .arg(result.title, m_places.placeOf(result.url),
-                                   plainSnippet(result.snippetHtml)),
-                      Qt::AccessibleDescriptionRole);
-        m_model->appendRow(item);
-    }
+    const auto shared = std::make_shared<const SearchQuery>(query);
+    for (const SearchIndex::Result &result : results)
+        m_model->appendRow(new ResultItem(m_index, result, shared, m_places.placeOf(result.url)));
     // The reader's notes that hold the words, after the topics, marked as
     // the reader's own.
     const QList<NoteSearch::Hit> notes =

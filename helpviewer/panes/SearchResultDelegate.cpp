@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 
@@ -12,6 +12,56 @@ constexpr int kMargin = 4;
 constexpr int kSnippetLines = 2;
 
 } // namespace
+
+QString SearchResultDelegate::snippetText(const QString &html, const QTextCharFormat &mark,
+                                          QList<QTextLayout::FormatRange> *marks)
+{
+    // The snippet is HTML already: text escaped as toHtmlEscaped() does, its
+    // hits in <b>; blanks fold to one as HTML shows them.
+    static const std::pair<QLatin1StringView, QChar> entities[] = {
+        {QLatin1StringView("&amp;"), u'&'}, {QLatin1StringView("&lt;"), u'<'},
+        {QLatin1StringView("&gt;"), u'>'},  {QLatin1StringView("&quot;"), u'"'},
+        {QLatin1StringView("&#39;"), u'\''}};
+    QString out;
+    out.reserve(html.size());
+    qsizetype markFrom = -1;
+    for (qsizetype i = 0; i < html.size();) {
+        const QStringView rest = QStringView(html).mid(i);
+        if (rest.startsWith(u"<b>")) {
+            markFrom = out.size();
+            i += 3;
+            continue;
+        }
+        if (rest.startsWith(u"</b>")) {
+            if (markFrom >= 0 && out.size() > markFrom)
+                marks->append({int(markFrom), int(out.size() - markFrom), mark});
+            markFrom = -1;
+            i += 4;
+            continue;
+        }
+        if (html[i] == u'&') {
+            bool known = false;
+            for (const auto &[name, letter] : entities) {
+                if (rest.startsWith(name)) {
+                    out += letter;
+                    i += name.size();
+                    known = true;
+                    break;
+                }
+            }
+            if (known)
+                continue;
+        }
+        if (html[i].isSpace()) {
+            if (!out.isEmpty() && !out.endsWith(u' '))
+                out += u' ';
+        } else {
+            out += html[i];
+        }
+        ++i;
+    }
+    return out;
+}
 
 void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                  const QModelIndex &index) const
@@ -53,15 +103,30 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->drawText(QRect(area.left(), area.top() + line, area.width(), line), Qt::AlignLeft,
                       opt.fontMetrics.elidedText(place, Qt::ElideRight, area.width()));
 
-    // The snippet is HTML already, escaped but for its <b> marks.
-    QTextDocument snippet;
-    snippet.setDefaultFont(opt.font);
-    snippet.setDocumentMargin(0);
-    snippet.setDefaultStyleSheet(QStringLiteral("body { color: %1; }").arg(text.name()));
-    snippet.setHtml(QStringLiteral("<body>%1</body>").arg(index.data(SnippetRole).toString()));
-    snippet.setTextWidth(area.width());
-    painter->translate(area.left(), area.top() + 2 * line);
-    snippet.drawContents(painter, QRectF(0, 0, area.width(), kSnippetLines * line));
+    // Laid out as plain text with its marks as formats: a text document per
+    // row and paint costs a frame's worth when fifty results come in.
+    QTextCharFormat boldFormat;
+    boldFormat.setFontWeight(QFont::Bold);
+    QList<QTextLayout::FormatRange> marks;
+    QTextLayout snippet(snippetText(index.data(SnippetRole).toString(), boldFormat, &marks),
+                        opt.font, painter->device());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    snippet.setTextOption(wrap);
+    snippet.setFormats(marks);
+    snippet.beginLayout();
+    qreal y = 0;
+    for (int i = 0; i < kSnippetLines; ++i) {
+        QTextLine row = snippet.createLine();
+        if (!row.isValid())
+            break;
+        row.setLineWidth(area.width());
+        row.setPosition(QPointF(0, y));
+        y += line;
+    }
+    snippet.endLayout();
+    painter->setPen(text);
+    snippet.draw(painter, QPointF(area.left(), area.top() + 2 * line));
     painter->restore();
 }
 

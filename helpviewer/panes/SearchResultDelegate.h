@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
 // Draws a search result: the topic's title, its place in the contents
 // (dimmed) and two lines of the snippet with the hits in bold.
@@ -16,4 +17,9 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // A snippet's text as shown, from its HTML (escaped text, hits in <b>),
+    // and the hits' ranges with the format given.
+    static QString snippetText(const QString &html, const QTextCharFormat &mark,
+                               QList<QTextLayout::FormatRange> *marks);
 };

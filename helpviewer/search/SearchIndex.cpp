@@ -201,7 +201,8 @@ void SearchIndex::rebuildDamaged()
     startBuilding();
 }
 
-QList<SearchIndex::Result> SearchIndex::search(const SearchQuery &query, int limit, int *total)
+QList<SearchIndex::Result> SearchIndex::search(const SearchQuery &query, int limit, int *total,
+                                               int snippets)
 {
     if (total)
         *total = 0;
@@ -235,26 +236,46 @@ QList<SearchIndex::Result> SearchIndex::search(const SearchQuery &query, int lim
     for (const SearchRanking::Hit &hit : hits) {
         if (results.size() >= limit)
             break;
-        const qsizetype topic = hit.topic;
-        body.addBindValue(topic + 1);
-        QString text = body.exec() && body.next() ? body.value(0).toString() : QString();
-        body.finish();
-        qsizetype around = hit.bodyWord < 0 ? -1 : SearchPostings::offsetOfWord(text, hit.bodyWord);
-        // Pages usually start with their title as a heading; the list shows
-        // the title already.
-        if (text.startsWith(m_topics[topic].title)) {
-            const qsizetype size = text.size();
-            text = text.mid(m_topics[topic].title.size()).trimmed();
-            around = std::max<qsizetype>(-1, around - (size - text.size()));
-        }
+        const int topic = int(hit.topic);
         Result result;
         result.url = QUrl(m_topics[topic].url);
         result.title = m_topics[topic].title;
-        result.snippetHtml = SearchSnippet::make(text, query, 180, around);
+        result.topic = topic;
+        result.bodyWord = hit.bodyWord;
+        if (snippets < 0 || results.size() < snippets)
+            result.snippetHtml = makeSnippet(body, topic, hit.bodyWord, query);
         result.titleHits = hit.titleHits;
         result.score = hit.score;
         result.tier = SearchRanking::tier(hit);
         results.append(result);
     }
     return results;
+}
+
+QString SearchIndex::snippet(const Result &result, const SearchQuery &query)
+{
+    if (!m_ready || result.topic < 0 || result.topic >= m_topics.size()
+        || QUrl(m_topics[result.topic].url) != result.url)
+        return {};
+    QSqlQuery body(QSqlDatabase::database(m_connection, false));
+    body.setForwardOnly(true);
+    body.prepare(QStringLiteral("SELECT body FROM bodies WHERE id = ?"));
+    return makeSnippet(body, result.topic, result.bodyWord, query);
+}
+
+QString SearchIndex::makeSnippet(QSqlQuery &body, int topic, qsizetype bodyWord,
+                                 const SearchQuery &query) const
+{
+    body.addBindValue(topic + 1);
+    QString text = body.exec() && body.next() ? body.value(0).toString() : QString();
+    body.finish();
+    qsizetype around = bodyWord < 0 ? -1 : SearchPostings::offsetOfWord(text, bodyWord);
+    // Pages usually start with their title as a heading; the list shows
+    // the title already.
+    if (text.startsWith(m_topics[topic].title)) {
+        const qsizetype size = text.size();
+        text = text.mid(m_topics[topic].title.size()).trimmed();
+        around = std::max<qsizetype>(-1, around - (size - text.size()));
+    }
+    return SearchSnippet::make(text, query, 180, around);
 }

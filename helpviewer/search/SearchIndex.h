@@ -50,6 +50,8 @@ class QThread;
 // of them and whose bodies hold them apart. A single term is "together"
 // wherever it stands, so for it the order is simply the title first, then
 // the body.
+class QSqlQuery;
+
 class SearchIndex : public QObject
 {
     Q_OBJECT
@@ -64,6 +66,9 @@ public:
         int titleHits = 0; // terms found in the title
         int tier = 0;      // the step of the order it stands in, best 0
         double score = 0;  // BM25 within the step, higher is better
+        // Where the snippet comes from, for one made later (snippet()).
+        int topic = -1;
+        qsizetype bodyWord = -1;
     };
 
     explicit SearchIndex(HelpDocument *document, QObject *parent = nullptr);
@@ -85,7 +90,14 @@ public:
 
     // At most `limit` results, best first; *total gets the number of topics
     // that match. Empty before the index is ready.
-    QList<Result> search(const SearchQuery &query, int limit, int *total = nullptr);
+    // Only the first `snippets` results get their snippet here (all when
+    // negative): a list shows a few, and snippet() makes the others when
+    // they come into view.
+    QList<Result> search(const SearchQuery &query, int limit, int *total = nullptr,
+                         int snippets = -1);
+    // A result's snippet for the query it was found by; empty when the
+    // index has changed since.
+    QString snippet(const Result &result, const SearchQuery &query);
 
     // Where the index of the open help file lives (for tests and benchmarks).
     QString indexFile() const { return m_fileName; }
@@ -105,6 +117,8 @@ private:
     void onBuilt(bool ok);
     // A query failed on an index that looked fine: it is damaged.
     void rebuildDamaged();
+    QString makeSnippet(QSqlQuery &body, int topic, qsizetype bodyWord,
+                        const SearchQuery &query) const;
 
     HelpDocument *m_document;
     QString m_fileName;
