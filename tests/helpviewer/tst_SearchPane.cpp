@@ -34,6 +34,8 @@ private Q_SLOTS:
     void enterOpensTheBestResult();
     void arrowsChooseAResult();
     void searchBeforeTheIndexIsReady();
+    void snippetAsShown_data();
+    void snippetAsShown();
     void textThatIsNoQuery_data();
     void textThatIsNoQuery();
 
@@ -113,6 +115,54 @@ void SearchPaneTest::resultsFollowTheTyping()
     QVERIFY2(status()->text().endsWith(QStringLiteral("results"))
                      || status()->text().contains(QStringLiteral("shown")),
              qPrintable(status()->text()));
+    // Every result has its snippet, the last of the list as the first, each
+    // with its hit marked, and a screen reader hears it.
+    const int last = list()->model()->rowCount() - 1;
+    for (const int row : {0, last}) {
+        const QModelIndex index = list()->model()->index(row, 0);
+        QVERIFY2(index.data(SearchResultDelegate::SnippetRole).toString().contains(u"<b>"),
+                 qPrintable(index.data(SearchResultDelegate::SnippetRole).toString()));
+        QVERIFY(index.data(Qt::AccessibleDescriptionRole)
+                        .toString()
+                        .startsWith(index.data().toString() + QStringLiteral(". ")));
+        QVERIFY(!index.data(Qt::AccessibleDescriptionRole).toString().contains(u"<b>"));
+    }
+}
+
+void SearchPaneTest::snippetAsShown_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("marked");
+
+    QTest::newRow("a hit") << "a <b>ring</b> buffer" << "a ring buffer" << QStringList{"ring"};
+    QTest::newRow("two hits, at both ends") << "<b>head</b> == <b>tail</b>"
+                                            << "head == tail" << QStringList{"head", "tail"};
+    QTest::newRow("escaped text") << "if (a &lt; b &amp;&amp; c &gt; d) &quot;x&quot; &#39;y&#39;"
+                                  << "if (a < b && c > d) \"x\" 'y'" << QStringList{};
+    QTest::newRow("escaped text in a hit") << "<b>a-&gt;b</b>" << "a->b" << QStringList{"a->b"};
+    QTest::newRow("an ampersand that is no entity") << "R&D &x" << "R&D &x" << QStringList{};
+    QTest::newRow("blanks fold as HTML shows them") << "one\n\ttwo   <b>three</b>"
+                                                    << "one two three" << QStringList{"three"};
+    QTest::newRow("an empty mark") << "a<b></b>b" << "ab" << QStringList{};
+    QTest::newRow("nothing") << "" << "" << QStringList{};
+}
+
+void SearchPaneTest::snippetAsShown()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    QFETCH(QStringList, marked);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QList<QTextLayout::FormatRange> marks;
+    QCOMPARE(SearchResultDelegate::snippetText(html, bold, &marks), text);
+    QStringList got;
+    for (const QTextLayout::FormatRange &mark : std::as_const(marks)) {
+        got << text.mid(mark.start, mark.length);
+        QCOMPARE(mark.format.fontWeight(), int(QFont::Bold));
+    }
+    QCOMPARE(got, marked);
 }
 
 void SearchPaneTest::enterOpensTheBestResult()
