@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "search/SearchQuery.h"
 #include "search/TextFolding.h"
 
 namespace
@@ -58,8 +59,11 @@ struct Range {
 };
 
 // Every occurrence of any of the needles in the page text, in page order and
-// none overlapping: where two start at one place the longer wins.
-QList<Range> findAll(const QString &pageText, const QStringList &needles, bool exact)
+// none overlapping: where two start at one place the longer wins. With
+// searchTerms, a needle too short for the search index counts only as a
+// whole word, as search found it: "i" of "for (int i = 0" is not every i.
+QList<Range> findAll(const QString &pageText, const QStringList &needles, bool exact,
+                     bool searchTerms)
 {
     const FoldedText page = fold(pageText, exact);
     QList<Range> found;
@@ -67,8 +71,19 @@ QList<Range> findAll(const QString &pageText, const QStringList &needles, bool e
         const QString wanted = fold(needle, exact).text;
         if (wanted.isEmpty())
             continue;
+        const bool whole = searchTerms
+                && QStringView(wanted).toUcs4().size() < SearchQuery::kMinIndexedLength;
+        const auto standsAlone = [&](qsizetype at) {
+            const qsizetype end = at + wanted.size();
+            return (at == 0 || !SearchQuery::isWordCharacter(page.text.at(at - 1))
+                    || !SearchQuery::isWordCharacter(wanted.front()))
+                    && (end == page.text.size() || !SearchQuery::isWordCharacter(page.text.at(end))
+                        || !SearchQuery::isWordCharacter(wanted.back()));
+        };
         for (qsizetype at = page.text.indexOf(wanted); at >= 0;
-             at = page.text.indexOf(wanted, at + wanted.size())) {
+             at = page.text.indexOf(wanted, at + (whole ? 1 : wanted.size()))) {
+            if (whole && !standsAlone(at))
+                continue;
             const int start = int(page.positions.at(at));
             int end = int(page.positions.at(at + wanted.size() - 1)) + 1;
             if (end < pageText.size() && pageText.at(end).isLowSurrogate())
@@ -170,6 +185,10 @@ FindBar::FindBar(QTextBrowser *page, QWidget *parent)
         connect(m_page->document(), &QTextDocument::contentsChanged, &m_remark,
                 qOverload<>(&QTimer::start));
         m_page->installEventFilter(this);
+        m_page->viewport()->installEventFilter(this);
+        QScrollBar *bar = m_page->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, &FindBar::followView);
+        connect(bar, &QScrollBar::rangeChanged, this, &FindBar::followView);
     }
     hide();
 }
@@ -285,15 +304,16 @@ void FindBar::search(Place place)
         const QStringList needles = m_terms.isEmpty() ? QStringList{m_field->text()} : m_terms;
         // The raw text has one character per document position, so a match
         // in it is a match in the page.
-        for (const Range &r : findAll(document->toRawText(), needles, m_matchCase->isChecked())) {
+        for (const Range &r : findAll(document->toRawText(), needles, m_matchCase->isChecked(),
+                                     !m_terms.isEmpty())) {
             QTextCursor match(document);
             match.setPosition(r.start);
             match.setPosition(r.end, QTextCursor::KeepAnchor);
             m_matches.append(match);
         }
     }
-    showMarks();
     if (m_matches.isEmpty() || place == Place::None) {
+        showMarks();
         // A match that is gone no longer shows as the selection; where it
         // was is kept, for the text typed next.
         if (m_page && m_page->textCursor() == m_selected && m_selected.hasSelection()) {
@@ -316,7 +336,11 @@ void FindBar::search(Place place)
                          [from](const QTextCursor &c) { return c.selectionStart() >= from; });
         index = at == m_matches.cend() ? 0 : int(at - m_matches.cbegin());
     }
+    // Marked where the current match has brought the view.
+    m_markedTo = -1;
     select(index);
+    if (m_markedTo < 0)
+        showMarks();
 }
 
 void FindBar::select(int index)
@@ -346,14 +370,33 @@ void FindBar::showMarks()
 {
     if (!m_page)
         return;
+    // A screen above and below the view, so that a scroll by a page shows
+    // its marks at once.
+    const QWidget *view = m_page->viewport();
+    const int height = qMax(1, view->height());
+    m_markedFrom = m_page->cursorForPosition(QPoint(0, -height)).position();
+    m_markedTo = m_page->cursorForPosition(QPoint(view->width(), 2 * height)).position();
     QTextCharFormat mark;
     mark.setBackground(kMarkBackground);
     mark.setForeground(kMarkText);
     QList<QTextEdit::ExtraSelection> marks;
-    marks.reserve(m_matches.size());
-    for (const QTextCursor &match : std::as_const(m_matches))
-        marks.append({match, mark});
+    // The matches are in page order and do not overlap.
+    auto at = std::lower_bound(m_matches.cbegin(), m_matches.cend(), m_markedFrom,
+                               [](const QTextCursor &c, int from) { return c.selectionEnd() < from; });
+    for (; at != m_matches.cend() && at->selectionStart() <= m_markedTo; ++at)
+        marks.append({*at, mark});
     m_page->setExtraSelections(marks);
+}
+
+void FindBar::followView()
+{
+    if (!m_page || m_matches.isEmpty())
+        return;
+    const QWidget *view = m_page->viewport();
+    const int top = m_page->cursorForPosition(QPoint(0, 0)).position();
+    const int bottom = m_page->cursorForPosition(QPoint(view->width(), view->height())).position();
+    if (top < m_markedFrom || bottom > m_markedTo)
+        showMarks();
 }
 
 void FindBar::showStatus()
@@ -440,6 +483,11 @@ bool FindBar::handleKey(QKeyEvent *event)
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_page && watched == m_page->viewport()) {
+        if (event->type() == QEvent::Resize)
+            followView();
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

@@ -12,8 +12,11 @@ class QLineEdit;
 class QTextBrowser;
 class QToolButton;
 
-// The find bar under the page. It marks every match in the page at once,
-// shows the current one as the page's selection and counts them ("2 of 7").
+// The find bar under the page. It marks every match in the page, shows the
+// current one as the page's selection and counts them ("2 of 7"). The marks
+// are laid on the text in view and a screen either side of it, and follow
+// the view as it scrolls: a word found hundreds of times in a long page
+// would otherwise cost every paint and every search a frame.
 //
 // Two modes share the bar: the reader's own text, and the terms of a search
 // hit (markTerms), where any of several terms counts as a match. Typing in
@@ -60,6 +63,8 @@ private:
     void step(int direction);
     void select(int index);
     void showMarks();
+    // Marks the text now in view if it is not yet.
+    void followView();
     void showStatus();
     void onPageChanged();
     void onContentsReloaded();
@@ -86,6 +91,9 @@ private:
     // A search hit's first match is shown even when the window loads its
     // page only after asking for the marks.
     bool m_showFirstOnLoad = false;
+    // The span of positions the marks were laid on.
+    int m_markedFrom = 0;
+    int m_markedTo = -1;
     // Coalesces the document's change signals into one new search.
     QTimer m_remark;
 };

@@ -169,6 +169,11 @@ QStringList SearchQuery::typedTerms() const
     return out;
 }
 
+bool SearchQuery::isWordCharacter(QChar c)
+{
+    return isWordChar(c);
+}
+
 qsizetype SearchQuery::find(QStringView foldedText, const Term &term, qsizetype from)
 {
     if (term.text.isEmpty())

@@ -52,6 +52,8 @@ public:
     // must stand as a whole word (the start of one for a prefix).
     static qsizetype find(QStringView foldedText, const Term &term, qsizetype from = 0);
     static bool isShort(const Term &term);
+    // What a word is made of, for the whole-word rule of short terms.
+    static bool isWordCharacter(QChar c);
 
 private:
     QList<Term> m_terms;

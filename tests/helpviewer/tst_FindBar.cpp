@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextBrowser>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,6 +54,27 @@ int countPixels(QTextBrowser *page, const QColor &colour)
         for (int x = 0; x < shot.width(); ++x)
             count += shot.pixelColor(x, y) == colour;
     return count;
+}
+
+// How many matches the marks cover, gathered while the page is scrolled from
+// its top to its end a screen at a time: every match is marked once the
+// page shows it. The place the reader was at is kept.
+int marksSeenScrolling(QTextBrowser *page)
+{
+    QScrollBar *bar = page->verticalScrollBar();
+    const int was = bar->value();
+    QSet<int> starts;
+    for (int value = 0;; value += qMax(1, bar->pageStep())) {
+        bar->setValue(qMin(value, bar->maximum()));
+        for (const QTextEdit::ExtraSelection &mark : page->extraSelections()) {
+            if (!mark.cursor.selectedText().isEmpty())
+                starts.insert(mark.cursor.selectionStart());
+        }
+        if (value >= bar->maximum())
+            break;
+    }
+    bar->setValue(was);
+    return int(starts.size());
 }
 
 } // namespace
@@ -150,7 +172,7 @@ void FindBarTest::marksAndCounts()
     type(text);
 
     QCOMPARE(m_bar->matchCount(), count);
-    QCOMPARE(m_page->extraSelections().size(), count);
+    QCOMPARE(marksSeenScrolling(m_page), count);
     // Typing goes to the first match from the top of what shows.
     QCOMPARE(status(), QStringLiteral("1 of %1").arg(count));
     QCOMPARE(m_page->textCursor().selectedText(), firstMatch);
@@ -302,6 +324,15 @@ void FindBarTest::markTermsOfASearchHit()
     m_bar->markTerms({QStringLiteral("C++"), QStringLiteral("C++17")});
     QCOMPARE(m_bar->matchCount(), 3);
     QCOMPARE(m_page->textCursor().selectedText(), QStringLiteral("C++17"));
+
+    // A term too short for the search index counts only as a whole word, as
+    // search found it: "a" is the article, not every a of the page. The
+    // reader's own find still finds it anywhere.
+    m_bar->markTerms({QStringLiteral("a")});
+    QCOMPARE(m_bar->matchCount(), 1);
+    QCOMPARE(m_page->textCursor().selectedText(), QStringLiteral("A"));
+    type(QStringLiteral("a"));
+    QVERIFY(m_bar->matchCount() > 20);
 }
 
 void FindBarTest::typingTurnsSearchHitIntoFind()
@@ -345,7 +376,7 @@ void FindBarTest::followsThePageOfTheHelpFile()
     QCOMPARE(bar.currentMatch(), -1);
     QCOMPARE(bar.findChild<QLabel *>(QStringLiteral("findStatus"))->text(),
              QStringLiteral("%1 matches").arg(onLong));
-    QCOMPARE(browser.extraSelections().size(), onLong);
+    QCOMPARE(marksSeenScrolling(&browser), onLong);
     const int scrolled = browser.verticalScrollBar()->value();
     QVERIFY(scrolled > 0);
     // F3 goes on from what shows, not from the top of the page.
