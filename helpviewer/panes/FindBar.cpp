@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <algorithm>
+#include <limits>
 
 #include "search/SearchQuery.h"
 #include "search/TextFolding.h"
@@ -373,9 +374,15 @@ void FindBar::showMarks()
     // A screen above and below the view, so that a scroll by a page shows
     // its marks at once.
     const QWidget *view = m_page->viewport();
-    const int height = qMax(1, view->height());
-    m_markedFrom = m_page->cursorForPosition(QPoint(0, -height)).position();
-    m_markedTo = m_page->cursorForPosition(QPoint(view->width(), 2 * height)).position();
+    const int height = view->height();
+    if (m_page->isVisible() && height > 0) {
+        m_markedFrom = m_page->cursorForPosition(QPoint(0, -height)).position();
+        m_markedTo = m_page->cursorForPosition(QPoint(view->width(), 2 * height)).position();
+    } else {
+        // A page not on the screen has no view to follow: all of it.
+        m_markedFrom = 0;
+        m_markedTo = std::numeric_limits<int>::max();
+    }
     QTextCharFormat mark;
     mark.setBackground(kMarkBackground);
     mark.setForeground(kMarkText);
