@@ -4,7 +4,10 @@
 
 #include <QAbstractItemModel>
 
+#include <QHash>
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The help file's table of contents as a one-column tree of titles, each
@@ -23,6 +26,10 @@ public:
 
     QString titleAt(const QModelIndex &index) const;
     QUrl urlAt(const QModelIndex &index) const;
+    // The entry for exactly this address, else the first entry of its page
+    // (breadth first); invalid when none leads there. The first call reads
+    // every entry's address, later ones cost a look-up.
+    QModelIndex find(const QUrl &url) const;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;
@@ -34,12 +41,19 @@ private:
     struct Node
     {
         QString title;
-        QUrl url;
+        QString address;
+        mutable std::optional<QUrl> url; // made from the address when asked for
         Node *parent = nullptr;
         int row = 0;
         std::vector<std::unique_ptr<Node>> children;
     };
     const Node *nodeAt(const QModelIndex &index) const;
+    QModelIndex indexOf(const Node *node) const;
+    static const QUrl &urlOf(const Node *node);
 
     Node m_root;
+    // find()'s look-ups, made on its first call.
+    mutable bool m_indexed = false;
+    mutable QHash<QUrl, const Node *> m_byUrl;
+    mutable QHash<QUrl, const Node *> m_byPage;
 };

@@ -90,11 +90,17 @@ std::unique_ptr<HelpFile> HelpFile::open(const QString &fileName)
 
 QUrl HelpFile::urlFor(const QString &fileName, const QString &anchor) const
 {
+    return QUrl(addressFor(fileName, anchor));
+}
+
+QString HelpFile::addressFor(const QString &fileName, const QString &anchor) const
+{
     // Spelled as the engine spells its links, so both give equal addresses.
-    QString url = QStringLiteral("qthelp://%1/%2/%3").arg(m_namespace, m_folder, fileName);
+    QString url = QStringLiteral("qthelp://") + m_namespace + QLatin1Char('/') + m_folder
+                  + QLatin1Char('/') + fileName;
     if (!anchor.isEmpty())
         url += QLatin1Char('#') + anchor;
-    return QUrl(url);
+    return url;
 }
 
 QUrl HelpFile::topicUrl(qint32 context) const
@@ -147,7 +153,7 @@ QList<HelpFile::ContentsEntry> HelpFile::contents() const
             stream >> depth >> reference >> title;
             if (stream.status() != QDataStream::Ok || depth < 0)
                 break;
-            entries.append({int(depth), title, urlFor(reference, {})});
+            entries.append({int(depth), title, addressFor(reference, {})});
         }
     }
     return entries;

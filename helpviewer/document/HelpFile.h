@@ -34,7 +34,10 @@ public:
     {
         int depth = 0;
         QString title;
-        QUrl url;
+        // The entry's address as text: an archive's thousands of entries are
+        // made addresses (QUrl) only when asked for.
+        QString address;
+        QUrl url() const { return QUrl(address); }
     };
 
     ~HelpFile();
@@ -72,6 +75,7 @@ public:
 private:
     explicit HelpFile(sqlite3 *db);
     QUrl urlFor(const QString &fileName, const QString &anchor) const;
+    QString addressFor(const QString &fileName, const QString &anchor) const;
 
     sqlite3 *m_db = nullptr;
     QString m_namespace;

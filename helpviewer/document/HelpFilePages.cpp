@@ -20,7 +20,7 @@ QList<QUrl> list(const HelpFile &file)
     QList<QUrl> pages;
     QSet<QUrl> seen;
     for (const HelpFile::ContentsEntry &entry : file.contents()) {
-        const QUrl page = entry.url.adjusted(QUrl::RemoveFragment);
+        const QUrl page = entry.url().adjusted(QUrl::RemoveFragment);
         if (isPage(page) && !seen.contains(page)) {
             seen.insert(page);
             pages.append(page);

@@ -44,7 +44,7 @@ QHash<QString, TopicIssue> IssuesOfTopics(const QList<HelpFile::ContentsEntry> &
         open.append(issue);
         if (!issue.isValid())
             continue;
-        const QString path = TopicAddress::fromUrl(entry.url).path;
+        const QString path = TopicAddress::fromUrl(entry.url()).path;
         if (!path.isEmpty() && !issues.contains(path))
             issues.insert(path, issue);
     }

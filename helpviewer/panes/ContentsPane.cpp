@@ -8,6 +8,9 @@
 
 #include <QHeaderView>
 #include <QTextBrowser>
+#include <QTimer>
+
+#include <utility>
 
 ContentsPane::ContentsPane(HelpDocument *document, QTextBrowser *page, QWidget *parent)
     : QTreeView(parent), m_document(document), m_page(page)
@@ -88,32 +91,27 @@ void ContentsPane::onActivated(const QModelIndex &index)
 
 void ContentsPane::followPage(const QUrl &url)
 {
+    if (!m_painted) {
+        m_followPending = true;
+        return;
+    }
     if (url.scheme() != u"qthelp" || !m_document->hasContents()) {
         clearSelection();
         return;
     }
     // Prefer the entry for exactly this place (an anchor has its own entry),
     // else the entry of its page.
-    const ContentsModel *contents = m_document->contentModel();
-    const QUrl page = url.adjusted(QUrl::RemoveFragment);
-    QModelIndex pageMatch;
-    QList<QModelIndex> pending{QModelIndex()};
-    while (!pending.isEmpty()) {
-        const QModelIndex parent = pending.takeFirst();
-        for (int row = 0; row < contents->rowCount(parent); ++row) {
-            const QModelIndex index = contents->index(row, 0, parent);
-            const QUrl itemUrl = contents->urlAt(index);
-            if (itemUrl == url) {
-                setCurrentIndex(shown(index));
-                return;
-            }
-            if (!pageMatch.isValid() && itemUrl.adjusted(QUrl::RemoveFragment) == page)
-                pageMatch = index;
-            pending.append(index);
-        }
-    }
-    if (pageMatch.isValid())
-        setCurrentIndex(shown(pageMatch));
+    const QModelIndex entry = m_document->contentModel()->find(url);
+    if (entry.isValid())
+        setCurrentIndex(shown(entry));
     else
         clearSelection();
+}
+
+void ContentsPane::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    if (!std::exchange(m_painted, true) && std::exchange(m_followPending, false)) {
+        QTimer::singleShot(0, this, [this] { followPage(m_page->source()); });
+    }
 }

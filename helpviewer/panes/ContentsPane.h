@@ -29,6 +29,9 @@ public:
 Q_SIGNALS:
     void topicChosen(const QUrl &url);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void followPage(const QUrl &url);
     void onContentsReady();
@@ -39,4 +42,8 @@ private:
     HelpDocument *m_document;
     QTextBrowser *m_page;
     NewTopicMarks *m_marks = nullptr;
+    // The pane finds its place once it is on the screen: in an archive of
+    // thousands of entries, looking the page up is not worth a later start.
+    bool m_painted = false;
+    bool m_followPending = false;
 };

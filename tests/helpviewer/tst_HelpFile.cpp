@@ -45,7 +45,7 @@ void flatten(const QHelpContentModel *model, const QModelIndex &parent, int dept
     for (int row = 0; row < model->rowCount(parent); ++row) {
         const QModelIndex index = model->index(row, 0, parent);
         const QHelpContentItem *item = model->contentItemAt(index);
-        out->append({depth, item->title(), item->url()});
+        out->append({depth, item->title(), item->url().toString()});
         flatten(model, index, depth + 1, out);
     }
 }
@@ -57,7 +57,7 @@ void flatten(const ContentsModel *model, const QModelIndex &parent, int depth,
         const QModelIndex index = model->index(row, 0, parent);
         QCOMPARE(model->parent(index), parent);
         QCOMPARE(model->data(index).toString(), model->titleAt(index));
-        out->append({depth, model->titleAt(index), model->urlAt(index)});
+        out->append({depth, model->titleAt(index), model->urlAt(index).toString()});
         flatten(model, index, depth + 1, out);
     }
 }
@@ -66,7 +66,7 @@ QString describe(const QList<HelpFile::ContentsEntry> &entries)
 {
     QStringList lines;
     for (const auto &entry : entries)
-        lines << QStringLiteral("%1 %2 %3").arg(entry.depth).arg(entry.title, entry.url.toString());
+        lines << QStringLiteral("%1 %2 %3").arg(entry.depth).arg(entry.title, entry.address);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -243,10 +243,10 @@ void HelpFileTest::contentsTreeFromDepths()
     // A depth that skips a level hangs under the entry before it, and the
     // tree's rows and parents agree, so a damaged list still shows.
     ContentsModel model;
-    model.setEntries({{0, QStringLiteral("A"), QUrl(QStringLiteral("qthelp://n/f/a.html"))},
-                      {3, QStringLiteral("A1"), QUrl(QStringLiteral("qthelp://n/f/a1.html"))},
-                      {1, QStringLiteral("A2"), QUrl(QStringLiteral("qthelp://n/f/a2.html"))},
-                      {0, QStringLiteral("B"), QUrl(QStringLiteral("qthelp://n/f/b.html"))}});
+    model.setEntries({{0, QStringLiteral("A"), QStringLiteral("qthelp://n/f/a.html")},
+                      {3, QStringLiteral("A1"), QStringLiteral("qthelp://n/f/a1.html")},
+                      {1, QStringLiteral("A2"), QStringLiteral("qthelp://n/f/a2.html")},
+                      {0, QStringLiteral("B"), QStringLiteral("qthelp://n/f/b.html")}});
     QList<HelpFile::ContentsEntry> shown;
     flatten(&model, {}, 0, &shown);
     QCOMPARE(describe(shown), QStringLiteral("0 A qthelp://n/f/a.html\n1 A1 qthelp://n/f/a1.html\n"
@@ -254,6 +254,26 @@ void HelpFileTest::contentsTreeFromDepths()
     QCOMPARE(model.urlAt({}), QUrl());
     model.setEntries({});
     QCOMPARE(model.rowCount(), 0);
+    QVERIFY(!model.find(QUrl(QStringLiteral("qthelp://n/f/a.html"))).isValid());
+
+    // The entry for the very address, else its page's entry nearest the top.
+    model.setEntries({{0, QStringLiteral("A"), QStringLiteral("qthelp://n/f/a.html")},
+                      {1, QStringLiteral("A deep"), QStringLiteral("qthelp://n/f/b.html")},
+                      {0, QStringLiteral("B"), QStringLiteral("qthelp://n/f/b.html")},
+                      {1, QStringLiteral("B part"), QStringLiteral("qthelp://n/f/b.html#part")},
+                      {0, QStringLiteral("100%"), QStringLiteral("qthelp://n/f/100%25%20sure.html")}});
+    const auto found = [&model](const char *url) {
+        return model.titleAt(model.find(QUrl(QString::fromLatin1(url))));
+    };
+    QCOMPARE(found("qthelp://n/f/b.html#part"), QStringLiteral("B part"));
+    QCOMPARE(found("qthelp://n/f/b.html"), QStringLiteral("B"));
+    QCOMPARE(found("qthelp://n/f/b.html#elsewhere"), QStringLiteral("B"));
+    QCOMPARE(found("qthelp://n/f/a.html#top"), QStringLiteral("A"));
+    QCOMPARE(found("qthelp://n/f/100%25%20sure.html"), QStringLiteral("100%"));
+    QCOMPARE(found("qthelp://n/f/gone.html"), QString());
+    QCOMPARE(found("qthelp://other/f/a.html"), QString());
+    QCOMPARE(model.parent(model.find(QUrl(QStringLiteral("qthelp://n/f/b.html#part")))),
+             model.index(1, 0));
 }
 
 QTEST_MAIN(HelpFileTest)

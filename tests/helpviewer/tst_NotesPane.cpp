@@ -18,7 +18,7 @@ const QString kNs = QStringLiteral("com.brindlecote.hexlore.newsletter");
 
 HelpFile::ContentsEntry entry(int depth, const QString &title, const QString &file)
 {
-    return {depth, title, QUrl(QStringLiteral("qthelp://%1/hexlore/%2").arg(kNs, file))};
+    return {depth, title, QStringLiteral("qthelp://%1/hexlore/%2").arg(kNs, file)};
 }
 
 // Each entry's issue as "V.N", or "-" for none.
@@ -27,7 +27,7 @@ QString issuesText(const QList<HelpFile::ContentsEntry> &contents)
     const QHash<QString, TopicIssue> issues = IssuesOfTopics(contents);
     QStringList out;
     for (const HelpFile::ContentsEntry &e : contents) {
-        const TopicIssue issue = issues.value(e.url.path());
+        const TopicIssue issue = issues.value(e.url().path());
         out << (issue.isValid() ? QStringLiteral("%1.%2").arg(issue.volume).arg(issue.number)
                                 : QStringLiteral("-"));
     }
