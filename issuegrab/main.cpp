@@ -4,12 +4,13 @@
 // checks and installs it into the reader's data folder; see ExitStatus.h for
 // what it reports.
 //
-// The window comes first. The download half (network, TLS, signatures, the
-// settings store) is loaded from its module beside the executable after the
-// window's first paint (see GrabView.h), so the reader sees an answer at once.
-#include "AfterFirstPaint.h"
+// The download half (network, TLS, signatures, the settings store) is loaded
+// from its module beside the executable on a thread of its own (see
+// GrabView.h and GrabThread.h) and starts while the window is being built:
+// the window owes it nothing for its first paint, and the download does not
+// wait for that paint either.
 #include "ExitStatus.h"
-#include "GrabModule.h"
+#include "GrabThread.h"
 #include "GrabWindow.h"
 #include "OneInstance.h"
 #include "appfolder/ExecutableFolder.h"
@@ -46,36 +47,32 @@ int main(int argc, char *argv[])
     // Without the lock the download still goes on: a second start is rare,
     // and two runs only race to the same rename.
 
+    auto run = std::make_unique<GrabThread>(
+        QString::fromStdString(hexlore::ExecutableFolder(argv[0])));
+
     hexlore::WaitForFontConfig();
     GrabWindow window;
-    std::unique_ptr<GrabRun> run;
     int status = kExitOk;
     // The window learns a failure's status as it shows it.
     window.setFailureListener([&status](const Failure &failure) { status = failure.status; });
 
     QObject::connect(&one, &OneInstance::raiseRequested, &window, &GrabWindow::bringToFront);
     QObject::connect(&window, &GrabWindow::cancelRequested, &app, [&] {
-        if (run)
-            run->cancel();
+        run->cancel();
         QApplication::exit(kExitCancelled);
     });
     QObject::connect(&window, &GrabWindow::closeRequested, &app,
                      [&] { QApplication::exit(status); });
     QObject::connect(&window, &GrabWindow::readRequested, &app, [&] {
-        if (run && run->readNow())
+        if (run->readNow())
             QApplication::exit(kExitOk);
     });
 
+    run->attach(&window);
     window.show();
-    AfterFirstPaint(&window, [&] {
-        QString error;
-        run = LoadGrabModule(QString::fromStdString(hexlore::ExecutableFolder(argv[0])), &window,
-                             &error);
-        if (!run) {
-            window.showFailure(Failed(kExitCannotRun, error));
-            return;
-        }
-        run->start();
-    });
-    return QApplication::exec();
+    const int exitStatus = QApplication::exec();
+    // The run ends (the part is kept) before the window it reports to.
+    run->attach(nullptr);
+    run.reset();
+    return exitStatus;
 }
