@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QNetworkProxy>
 #include <QSslSocket>
+#include <atomic>
 
 namespace hexlore::issuegrab {
 
@@ -18,6 +19,8 @@ constexpr qint64 kSocketBuffer = 4 << 20;
 // The body is taken in pieces of at least this much (TLS brings 16 KB at a
 // time): each piece costs a write and a hand-over to the hash.
 constexpr qint64 kPiece = 512 << 10;
+// Pieces kept for reuse: more than the hash ever lags behind by.
+constexpr std::size_t kPiecesKept = 16;
 
 } // namespace
 
@@ -134,9 +137,34 @@ void DirectGet::takeBody(bool all)
         const qint64 available = m_socket->bytesAvailable();
         if (available <= 0 || (!all && available < qMin(kPiece, m_remaining)))
             return;
-        if (!deliver(m_socket->read(qMin(m_remaining, available))))
+        if (!deliver(readPiece(qMin(m_remaining, available))))
             return;
     }
+}
+
+QByteArray DirectGet::readPiece(qint64 size)
+{
+    // A piece goes on to the hash's thread and comes back free once hashed.
+    // Reusing the few pieces in flight spares the allocator and the kernel
+    // a fresh half megabyte of memory each time.
+    QByteArray *piece = nullptr;
+    for (QByteArray &candidate : m_pieces) {
+        if (candidate.isDetached() && candidate.capacity() >= size) {
+            piece = &candidate;
+            break;
+        }
+    }
+    if (!piece) {
+        if (m_pieces.size() >= kPiecesKept)
+            return m_socket->read(size);
+        m_pieces.emplace_back(qMax(size, kPiece), Qt::Uninitialized);
+        piece = &m_pieces.back();
+    }
+    // What the hash's thread did with it comes before what is written now.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    piece->resize(size);
+    piece->resize(qMax<qint64>(0, m_socket->read(piece->data(), size)));
+    return *piece;
 }
 
 bool DirectGet::parseHead(qsizetype end)

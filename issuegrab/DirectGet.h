@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <vector>
 
 class QTcpSocket;
 
@@ -59,6 +60,7 @@ private:
     void onConnected();
     void onReadyRead();
     void takeBody(bool all);
+    QByteArray readPiece(qint64 size);
     void onClosed();
     void onTimeout();
     bool parseHead(qsizetype end);
@@ -73,6 +75,7 @@ private:
     QTcpSocket *m_socket = nullptr;
     QTimer m_timeout;
     QByteArray m_head;
+    std::vector<QByteArray> m_pieces;
     qint64 m_remaining = -1; // body bytes still to come, once accepted
     bool m_ended = false;
 };
