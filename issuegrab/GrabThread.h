@@ -11,11 +11,11 @@
 
 namespace hexlore::issuegrab {
 
-// The download half on a thread of its own, started before the window is
-// built: loading the module, the first connection and the bytes of the
-// issue need not wait for the window, nor hold up its painting. What the run
-// shows reaches the window on the window's thread, in the order it was
-// said; calls made before the window is attached wait for it.
+// The download half on a thread of its own: loading the module, the
+// connections and the bytes of the issue neither wait for the window's
+// thread (its accessibility set-up, its repaints) nor hold it up. What the
+// run shows reaches the window on the window's thread, in the order it was
+// said; calls made before a window is attached wait for it.
 class GrabThread : public QObject, private GrabView
 {
     Q_OBJECT

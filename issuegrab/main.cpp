@@ -4,14 +4,15 @@
 // checks and installs it into the reader's data folder; see ExitStatus.h for
 // what it reports.
 //
-// The download half (network, TLS, signatures, the settings store) is loaded
-// from its module beside the executable on a thread of its own (see
-// GrabView.h and GrabThread.h) and starts while the window is being built:
-// the window owes it nothing for its first paint, and the download does not
-// wait for that paint either.
+// The window comes first. The download half (network, TLS, signatures, the
+// settings store) is loaded from its module beside the executable on a
+// thread of its own (see GrabView.h and GrabThread.h), started as the
+// window's first paint begins: the window's first frame does not wait for
+// it, and the download waits for nothing the window's thread does after.
 #include "ExitStatus.h"
 #include "GrabThread.h"
 #include "GrabWindow.h"
+#include "OnFirstPaint.h"
 #include "OneInstance.h"
 #include "appfolder/ExecutableFolder.h"
 #include "firstpaint/FirstPaintProbe.h"
@@ -47,32 +48,36 @@ int main(int argc, char *argv[])
     // Without the lock the download still goes on: a second start is rare,
     // and two runs only race to the same rename.
 
-    auto run = std::make_unique<GrabThread>(
-        QString::fromStdString(hexlore::ExecutableFolder(argv[0])));
-
     hexlore::WaitForFontConfig();
     GrabWindow window;
+    std::unique_ptr<GrabThread> run;
     int status = kExitOk;
     // The window learns a failure's status as it shows it.
     window.setFailureListener([&status](const Failure &failure) { status = failure.status; });
 
     QObject::connect(&one, &OneInstance::raiseRequested, &window, &GrabWindow::bringToFront);
     QObject::connect(&window, &GrabWindow::cancelRequested, &app, [&] {
-        run->cancel();
+        if (run)
+            run->cancel();
         QApplication::exit(kExitCancelled);
     });
     QObject::connect(&window, &GrabWindow::closeRequested, &app,
                      [&] { QApplication::exit(status); });
     QObject::connect(&window, &GrabWindow::readRequested, &app, [&] {
-        if (run->readNow())
+        if (run && run->readNow())
             QApplication::exit(kExitOk);
     });
 
-    run->attach(&window);
+    OnFirstPaint(&window, [&] {
+        run = std::make_unique<GrabThread>(
+            QString::fromStdString(hexlore::ExecutableFolder(argv[0])));
+        run->attach(&window);
+    });
     window.show();
     const int exitStatus = QApplication::exec();
     // The run ends (the part is kept) before the window it reports to.
-    run->attach(nullptr);
+    if (run)
+        run->attach(nullptr);
     run.reset();
     return exitStatus;
 }
