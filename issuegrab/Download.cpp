@@ -1,5 +1,6 @@
 #include "Download.h"
 
+#include "DirectGet.h"
 #include "IssueText.h"
 #include "Network.h"
 #include "PartFile.h"
@@ -10,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace hexlore::issuegrab {
@@ -17,6 +19,11 @@ namespace hexlore::issuegrab {
 namespace {
 
 constexpr qint64 kReadChunk = 1 << 20;
+// Written bytes are handed to the disk in steps of this size as they arrive,
+// so that the fsync before the install finds little left to write.
+constexpr qint64 kWriteBackStep = 4 << 20;
+// Progress reaches the window a few times a second, not once a piece.
+constexpr qint64 kProgressEveryMs = 100;
 
 } // namespace
 
@@ -52,6 +59,8 @@ void Download::start()
 void Download::cancel()
 {
     m_done = true;
+    if (m_direct)
+        m_direct->abort();
     if (m_reply)
         StopReply(m_reply);
     m_part.flush();
@@ -88,11 +97,35 @@ void Download::restartFromZero()
 
 void Download::request()
 {
-    QNetworkRequest request = MakeRequest(m_item.url);
     m_offset = m_written;
+    m_part.seek(m_offset);
+    m_writtenBack = m_offset;
+    m_clock.start();
+    if (!DirectGet::Suits(m_item.url)) {
+        requestThroughNetwork();
+        return;
+    }
+    m_direct = new DirectGet(m_item.url, m_offset, m_item.length,
+                             [this](const QByteArray &piece) { return receive(piece); }, this);
+    connect(m_direct, &DirectGet::declined, this, [this] {
+        m_direct->deleteLater();
+        m_direct = nullptr;
+        if (!m_done)
+            requestThroughNetwork();
+    });
+    connect(m_direct, &DirectGet::accepted, this, [this] { m_accepted = true; });
+    connect(m_direct, &DirectGet::finished, this, &Download::bodyComplete);
+    connect(m_direct, &DirectGet::brokeOff, this, [this](const QString &reason) {
+        fail(BrokeOff(m_item.url, m_item.name, reason), true);
+    });
+    m_direct->start();
+}
+
+void Download::requestThroughNetwork()
+{
+    QNetworkRequest request = MakeRequest(m_item.url);
     if (m_offset > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(m_offset) + '-');
-    m_part.seek(m_offset);
     m_tlsErrors.clear();
     m_reply = m_network->get(request);
     m_reply->setParent(this);
@@ -102,7 +135,6 @@ void Download::request()
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &Download::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &Download::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &Download::onFinished);
-    m_clock.start();
 }
 
 void Download::onMetaData()
@@ -151,7 +183,8 @@ bool Download::writeChunk(const QByteArray &data)
         fail(Failed(kExitHttp,
                     tr("%1 sent more than the %2 the signed feed names for %3. Nothing was "
                        "installed.")
-                        .arg(HostOf(m_reply->url()), SizeText(m_item.length), m_item.name)),
+                        .arg(HostOf(m_reply ? m_reply->url() : m_item.url),
+                             SizeText(m_item.length), m_item.name)),
              false);
         return false;
     }
@@ -161,6 +194,13 @@ bool Download::writeChunk(const QByteArray &data)
     }
     m_hash->add(data);
     m_written += data.size();
+    if (m_written - m_writtenBack >= kWriteBackStep && m_part.flush()) {
+        // Starts the writing and does not wait for it; the fsync at the end
+        // is what makes the file whole on the disk.
+        ::sync_file_range(m_part.handle(), m_writtenBack, m_written - m_writtenBack,
+                          SYNC_FILE_RANGE_WRITE);
+        m_writtenBack = m_written;
+    }
     return true;
 }
 
@@ -170,11 +210,21 @@ void Download::onReadyRead()
         return;
     if (!m_accepted)
         return; // an error page, not the file
-    if (!writeChunk(m_reply->readAll()))
-        return;
+    receive(m_reply->readAll());
+}
+
+bool Download::receive(const QByteArray &piece)
+{
+    if (!writeChunk(piece))
+        return false;
+    if (m_progressShown.isValid() && m_progressShown.elapsed() < kProgressEveryMs &&
+        m_written < m_item.length)
+        return true;
+    m_progressShown.start();
     const double seconds = m_clock.nsecsElapsed() / 1e9;
     Q_EMIT progress(m_written, m_item.length,
                     seconds > 0.5 ? double(m_written - m_offset) / seconds : 0.0);
+    return true;
 }
 
 void Download::onFinished()
@@ -198,6 +248,13 @@ void Download::onFinished()
         return;
     }
     if (!writeChunk(m_reply->readAll()))
+        return;
+    bodyComplete();
+}
+
+void Download::bodyComplete()
+{
+    if (m_done)
         return;
     if (m_written != m_item.length) {
         fail(notSigned(tr("%1 holds %2, the signed feed %3.")
@@ -244,6 +301,8 @@ void Download::fail(const Failure &failure, bool keepPart)
     if (m_done)
         return;
     m_done = true;
+    if (m_direct)
+        m_direct->abort();
     if (m_reply)
         StopReply(m_reply);
     m_part.close();

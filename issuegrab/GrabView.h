@@ -7,10 +7,11 @@
 // The two halves of the program and how they talk. The window half starts
 // at once and links only Qt Widgets; the download half (network, TLS,
 // signatures, the settings store) lives in the module
-// libhexlore-issuegrab-net.so beside the executable, loaded after the
-// window's first paint, so that its libraries cost the first paint nothing.
+// libhexlore-issuegrab-net.so beside the executable, loaded and run on a
+// thread of its own (GrabThread.h), so that neither waits for the other.
 // They meet through these two interfaces, which need no symbol of either
-// side: only virtual calls cross.
+// side: only virtual calls cross. The run calls its view from its own
+// thread; GrabThread carries the calls over to the window's.
 namespace hexlore::issuegrab {
 
 // What the download half shows (implemented by the window).

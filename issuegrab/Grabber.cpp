@@ -55,30 +55,39 @@ void Grabber::start()
         return;
     }
     m_network = MakeNetwork(this);
-    // The signature is fetched once the feed is in: a feed that cannot be
-    // had makes the signature moot, and one failure is what the reader sees.
+    // The feed and its signature are fetched side by side. The feed's own
+    // failure is the one the reader sees: without a feed the signature is
+    // moot. A fetch whose partner failed is left to end on its own (it has
+    // most likely failed alike; aborting a reply whose failure is still on
+    // its way makes Qt complain).
     m_feedFetch = new SmallFetch(m_network, m_feedUrl, kFeedCap, tr("the feed"), this);
+    m_signatureFetch = new SmallFetch(m_network, signatureUrl(m_feedUrl), kSignatureCap,
+                                      tr("the feed's signature"), this);
     connect(m_feedFetch, &SmallFetch::finished, this, [this](const Failure &f, const QByteArray &d) {
         m_feed.emplace(f, d);
-        if (m_ended)
-            return;
-        if (f.failed()) {
-            fail(f);
-            return;
-        }
-        m_signatureFetch = new SmallFetch(m_network, signatureUrl(m_feedUrl), kSignatureCap,
-                                          tr("the feed's signature"), this);
-        connect(m_signatureFetch, &SmallFetch::finished, this,
-                [this](const Failure &f, const QByteArray &d) {
-                    m_signature.emplace(f, d);
-                    if (m_ended)
-                        return;
-                    if (f.failed())
-                        fail(f);
-                    else
-                        verifyFeed();
-                });
+        onFetched();
     });
+    connect(m_signatureFetch, &SmallFetch::finished, this,
+            [this](const Failure &f, const QByteArray &d) {
+                m_signature.emplace(f, d);
+                onFetched();
+            });
+}
+
+void Grabber::onFetched()
+{
+    if (m_ended)
+        return;
+    if (m_feed && m_feed->first.failed()) {
+        fail(m_feed->first);
+        return;
+    }
+    if (!m_feed || !m_signature)
+        return;
+    if (m_signature->first.failed())
+        fail(m_signature->first);
+    else
+        verifyFeed();
 }
 
 void Grabber::cancel()

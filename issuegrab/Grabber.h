@@ -42,6 +42,7 @@ Q_SIGNALS:
     void failed(const hexlore::issuegrab::Failure &failure);
 
 private:
+    void onFetched();
     void verifyFeed();
     void onDownloaded(const Failure &failure);
     void fail(const Failure &failure);

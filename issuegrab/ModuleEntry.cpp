@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 
 namespace hexlore::issuegrab {
 
@@ -29,12 +30,20 @@ public:
                          [this](int v, int n) { m_view->showLatest(v, n); });
         QObject::connect(&m_grabber, &Grabber::failed,
                          [this](const Failure &failure) { m_view->showFailure(failure); });
-        // The settings store reports a file it cannot write in a box.
+        // The settings store reports a file it cannot write in a box, which
+        // only the window's thread may show; the run's thread does not wait
+        // for it.
         SetMessageReporter([](MessageIcon icon, const QString &title, const QString &text) {
-            QMessageBox box(icon == MessageIcon::Critical ? QMessageBox::Critical
-                                                          : QMessageBox::Warning,
-                            title, text, QMessageBox::Ok, QApplication::activeWindow());
-            box.exec();
+            const auto show = [icon, title, text] {
+                QMessageBox box(icon == MessageIcon::Critical ? QMessageBox::Critical
+                                                              : QMessageBox::Warning,
+                                title, text, QMessageBox::Ok, QApplication::activeWindow());
+                box.exec();
+            };
+            if (QThread::currentThread() == qApp->thread())
+                show();
+            else
+                QMetaObject::invokeMethod(qApp, show, Qt::QueuedConnection);
         });
     }
 

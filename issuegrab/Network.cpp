@@ -13,10 +13,6 @@ namespace hexlore::issuegrab {
 
 namespace {
 
-// No byte for this long ends the transfer: a stalled server must not keep the
-// reader waiting for ever, and a slow one still gets through.
-constexpr int kTransferTimeoutMs = 30000;
-
 QString tr(const char *text)
 {
     return QCoreApplication::translate("Network", text);
@@ -82,6 +78,11 @@ QNetworkAccessManager *MakeNetwork(QObject *parent)
     return new QNetworkAccessManager(parent);
 }
 
+QByteArray UserAgent()
+{
+    return "Hexlore-issuegrab/" + QCoreApplication::applicationVersion().toLatin1();
+}
+
 QNetworkRequest MakeRequest(const QUrl &url)
 {
     QNetworkRequest request(url);
@@ -95,8 +96,7 @@ QNetworkRequest MakeRequest(const QUrl &url)
     // An encoded body would make Content-Length, Range and the hash speak of
     // other bytes than the file's; Qt decodes only what it asked for itself.
     request.setRawHeader("Accept-Encoding", "identity");
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("Hexlore-issuegrab/%1").arg(QCoreApplication::applicationVersion()));
+    request.setRawHeader("User-Agent", UserAgent());
     return request;
 }
 
@@ -167,9 +167,14 @@ Failure ReplyFailure(QNetworkReply *reply, const QString &what, const QStringLis
                       tr("%1 answered \u201c%2\u201d to the request for %3. Nothing was installed; "
                          "try again later.").arg(host, httpStatusText(reply), what));
     }
+    return BrokeOff(reply->request().url(), what, reply->errorString());
+}
+
+Failure BrokeOff(const QUrl &url, const QString &what, const QString &reason)
+{
     return Failed(kExitNetwork,
                   tr("The connection to %1 broke off while fetching %2 (%3). Start the download "
-                     "again to go on where it stopped.").arg(host, what, reply->errorString()));
+                     "again to go on where it stopped.").arg(HostOf(url), what, reason));
 }
 
 } // namespace hexlore::issuegrab

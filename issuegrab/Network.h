@@ -11,6 +11,13 @@ class QObject;
 
 namespace hexlore::issuegrab {
 
+// No byte for this long ends a transfer: a stalled server must not keep the
+// reader waiting for ever, and a slow one still gets through.
+inline constexpr int kTransferTimeoutMs = 30000;
+
+// The User-Agent every request carries.
+QByteArray UserAgent();
+
 // The one network access of the program, set up as every download needs it:
 // the system's proxy settings, and the system's certificate authorities plus
 // those named by SSL_CERT_FILE and SSL_CERT_DIR (as OpenSSL-based tools read
@@ -30,6 +37,10 @@ void CollectTlsErrors(QNetworkReply *reply, QStringList *into);
 // fetched ("the feed", "Volume 7, Number 4") in the text; the host comes from
 // the reply.
 Failure ReplyFailure(QNetworkReply *reply, const QString &what, const QStringList &tlsErrors);
+
+// A connection that broke off while fetching what; reason is the network's
+// own word for it.
+Failure BrokeOff(const QUrl &url, const QString &what, const QString &reason);
 
 // Stops a reply still under way. One that has failed already is left to
 // finish on its own: Qt reports a second error on it as an internal problem.

@@ -5,12 +5,14 @@
 // what it reports.
 //
 // The window comes first. The download half (network, TLS, signatures, the
-// settings store) is loaded from its module beside the executable after the
-// window's first paint (see GrabView.h), so the reader sees an answer at once.
-#include "AfterFirstPaint.h"
+// settings store) is loaded from its module beside the executable on a
+// thread of its own (see GrabView.h and GrabThread.h), started as the
+// window's first paint begins: the window's first frame does not wait for
+// it, and the download waits for nothing the window's thread does after.
 #include "ExitStatus.h"
-#include "GrabModule.h"
+#include "GrabThread.h"
 #include "GrabWindow.h"
+#include "OnFirstPaint.h"
 #include "OneInstance.h"
 #include "appfolder/ExecutableFolder.h"
 #include "firstpaint/FirstPaintProbe.h"
@@ -48,7 +50,7 @@ int main(int argc, char *argv[])
 
     hexlore::WaitForFontConfig();
     GrabWindow window;
-    std::unique_ptr<GrabRun> run;
+    std::unique_ptr<GrabThread> run;
     int status = kExitOk;
     // The window learns a failure's status as it shows it.
     window.setFailureListener([&status](const Failure &failure) { status = failure.status; });
@@ -66,16 +68,16 @@ int main(int argc, char *argv[])
             QApplication::exit(kExitOk);
     });
 
-    window.show();
-    AfterFirstPaint(&window, [&] {
-        QString error;
-        run = LoadGrabModule(QString::fromStdString(hexlore::ExecutableFolder(argv[0])), &window,
-                             &error);
-        if (!run) {
-            window.showFailure(Failed(kExitCannotRun, error));
-            return;
-        }
-        run->start();
+    OnFirstPaint(&window, [&] {
+        run = std::make_unique<GrabThread>(
+            QString::fromStdString(hexlore::ExecutableFolder(argv[0])));
+        run->attach(&window);
     });
-    return QApplication::exec();
+    window.show();
+    const int exitStatus = QApplication::exec();
+    // The run ends (the part is kept) before the window it reports to.
+    if (run)
+        run->attach(nullptr);
+    run.reset();
+    return exitStatus;
 }

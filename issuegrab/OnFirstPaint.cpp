@@ -1,4 +1,4 @@
-#include "AfterFirstPaint.h"
+#include "OnFirstPaint.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -25,8 +25,7 @@ protected:
     {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            // After this paint has been flushed to the screen.
-            QTimer::singleShot(0, this, [this] { run(); });
+            run();
         }
         return false;
     }
@@ -46,7 +45,7 @@ private:
 
 } // namespace
 
-void AfterFirstPaint(QWidget *window, std::function<void()> work)
+void OnFirstPaint(QWidget *window, std::function<void()> work)
 {
     new PaintWatch(window, std::move(work));
 }
