@@ -44,17 +44,20 @@ void GrabThread::attach(GrabView *view)
         call(view);
 }
 
-void GrabThread::cancel()
+bool GrabThread::cancel()
 {
     // After the start queued before it, so there is a run to stop (or none
-    // could be loaded).
+    // could be loaded). Waited for: once the run has stopped on its thread
+    // it installs nothing more, so whether it had is then known. The run
+    // never waits for this thread, so the wait is short.
     QMetaObject::invokeMethod(
         m_worker,
         [this] {
             if (GrabRun *run = m_run.load())
                 run->cancel();
         },
-        Qt::QueuedConnection);
+        Qt::BlockingQueuedConnection);
+    return !m_installed;
 }
 
 bool GrabThread::readNow()
@@ -90,6 +93,7 @@ void GrabThread::showProgress(qint64 received, qint64 total, double bytesPerSeco
 
 void GrabThread::showInstalled(int volume, int number)
 {
+    m_installed = true;
     post([=](GrabView *view) { view->showInstalled(volume, number); });
 }
 

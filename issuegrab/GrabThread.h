@@ -27,8 +27,10 @@ public:
     ~GrabThread() override;
 
     void attach(GrabView *view);
-    // Stops the run; the part downloaded so far stays.
-    void cancel();
+    // Stops the run; the part downloaded so far stays. False when the run
+    // had installed the issue already, as it may a moment before Cancel
+    // reaches its thread: then nothing was cancelled.
+    bool cancel();
     // See GrabRun::readNow; false when the module could not be loaded.
     bool readNow();
 
@@ -44,6 +46,7 @@ private:
     QThread m_thread;
     QObject *m_worker;
     std::atomic<GrabRun *> m_run{nullptr};
+    std::atomic<bool> m_installed{false};
     GrabView *m_view = nullptr;
     std::vector<std::function<void(GrabView *)>> m_waiting;
 };

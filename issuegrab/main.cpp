@@ -57,9 +57,9 @@ int main(int argc, char *argv[])
 
     QObject::connect(&one, &OneInstance::raiseRequested, &window, &GrabWindow::bringToFront);
     QObject::connect(&window, &GrabWindow::cancelRequested, &app, [&] {
-        if (run)
-            run->cancel();
-        QApplication::exit(kExitCancelled);
+        // Cancel pressed as the issue went in cancels nothing: it is installed.
+        const bool cancelled = !run || run->cancel();
+        QApplication::exit(cancelled ? kExitCancelled : kExitOk);
     });
     QObject::connect(&window, &GrabWindow::closeRequested, &app,
                      [&] { QApplication::exit(status); });
