@@ -186,8 +186,11 @@ void SearchPane::search()
     m_shown = query;
     m_model->clear();
     const auto shared = std::make_shared<const SearchQuery>(query);
+    // All rows in one insertion: the list lays itself out once.
+    QList<QStandardItem *> rows;
+    rows.reserve(results.size());
     for (const SearchIndex::Result &result : results)
-        m_model->appendRow(new ResultItem(m_index, result, shared, m_places.placeOf(result.url)));
+        rows.append(new ResultItem(m_index, result, shared, m_places.placeOf(result.url)));
     // The reader's notes that hold the words, after the topics, marked as
     // the reader's own.
     const QList<NoteSearch::Hit> notes =
@@ -200,8 +203,9 @@ void SearchPane::search()
         item->setData(note.text.toHtmlEscaped(), SearchResultDelegate::SnippetRole);
         item->setData(tr("Your note on %1. %2").arg(note.title, note.text),
                       Qt::AccessibleDescriptionRole);
-        m_model->appendRow(item);
+        rows.append(item);
     }
+    m_model->invisibleRootItem()->appendRows(rows);
     qCInfo(lcSearch).noquote() << "results" << total
                                << (results.isEmpty() ? QString() : results.first().url.toString())
                                << "notes" << notes.size();
