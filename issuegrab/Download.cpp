@@ -194,13 +194,16 @@ bool Download::writeChunk(const QByteArray &data)
     }
     m_hash->add(data);
     m_written += data.size();
+#ifdef SYNC_FILE_RANGE_WRITE
     if (m_written - m_writtenBack >= kWriteBackStep && m_part.flush()) {
         // Starts the writing and does not wait for it; the fsync at the end
-        // is what makes the file whole on the disk.
+        // is what makes the file whole on the disk. Linux only; elsewhere
+        // the fsync does it all.
         ::sync_file_range(m_part.handle(), m_writtenBack, m_written - m_writtenBack,
                           SYNC_FILE_RANGE_WRITE);
         m_writtenBack = m_written;
     }
+#endif
     return true;
 }
 
