@@ -186,7 +186,8 @@ FindBar::FindBar(QTextBrowser *page, QWidget *parent)
         connect(m_page->document(), &QTextDocument::contentsChanged, &m_remark,
                 qOverload<>(&QTimer::start));
         m_page->installEventFilter(this);
-        m_page->viewport()->installEventFilter(this);
+        m_view = m_page->viewport();
+        m_view->installEventFilter(this);
         QScrollBar *bar = m_page->verticalScrollBar();
         connect(bar, &QScrollBar::valueChanged, this, &FindBar::followView);
         connect(bar, &QScrollBar::rangeChanged, this, &FindBar::followView);
@@ -490,7 +491,9 @@ bool FindBar::handleKey(QKeyEvent *event)
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_page && watched == m_page->viewport()) {
+    // Compared, not asked: the view has events while the page is being
+    // destroyed, when it is a page no more.
+    if (watched == m_view) {
         if (event->type() == QEvent::Resize)
             followView();
         return QWidget::eventFilter(watched, event);

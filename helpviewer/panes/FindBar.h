@@ -71,6 +71,7 @@ private:
     int firstVisiblePosition() const;
 
     QPointer<QTextBrowser> m_page;
+    QObject *m_view = nullptr; // the page's viewport, whose size the marks follow
     QLineEdit *m_field;
     QCheckBox *m_matchCase;
     QLabel *m_status;
