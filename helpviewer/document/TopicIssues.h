@@ -18,10 +18,6 @@ struct TopicIssue
     // "Volume 7, Number 3"
     QString text() const;
     friend bool operator==(const TopicIssue &, const TopicIssue &) = default;
-    friend auto operator<=>(const TopicIssue &a, const TopicIssue &b)
-    {
-        return a.volume != b.volume ? a.volume <=> b.volume : a.number <=> b.number;
-    }
 };
 
 // The issue of each page the contents list inside an issue, by the page's
