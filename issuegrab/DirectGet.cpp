@@ -77,12 +77,7 @@ void DirectGet::start()
 
 void DirectGet::abort()
 {
-    m_ended = true;
-    m_timeout.stop();
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-    }
+    end();
 }
 
 void DirectGet::onConnected()

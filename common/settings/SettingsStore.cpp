@@ -28,16 +28,6 @@ QString statusText(QSettings::Status status)
     return QString();
 }
 
-// A name that says what the file is and keeps earlier copies.
-QString asideName(const QString &file)
-{
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString candidate = file + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = file + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
-    return candidate;
-}
-
 // QSettings parses a file's sections only when a key is first looked up, so
 // the status is known only after that. A key with an empty name parses but
 // cannot be written back in a form Qt reads again, and a key of an empty
@@ -96,7 +86,7 @@ QSettings &SettingsStore::open(const QString &app)
     if (fileHoldsStreamedValues(settings->fileName()) || !parsesCleanly(*settings)) {
         const QString file = settings->fileName();
         settings.reset();
-        const QString aside = asideName(file);
+        const QString aside = AsideFileName(file);
         if (QFile::rename(file, aside)) {
             ReportMessage(MessageIcon::Warning, QStringLiteral("Hexlore"),
                           QCoreApplication::translate("SettingsStore",
@@ -200,6 +190,15 @@ void SettingsStore::syncAll()
 {
     for (const auto &settings : std::as_const(m_stores))
         settings->sync();
+}
+
+QString AsideFileName(const QString &file)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = file + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = file + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+    return candidate;
 }
 
 QString GetSetting(const QString &app, const QString &section, const QString &key,

@@ -65,6 +65,11 @@ private:
     QSet<QString> m_untouchable;
 };
 
+// Where an unreadable file of the reader's is kept aside: its name with
+// ".unreadable-<date-time>", and a number when that is taken, so earlier
+// copies stay.
+QString AsideFileName(const QString &file);
+
 // The two store operations as the program's code calls them.
 QString GetSetting(const QString &app, const QString &section, const QString &key,
                    const QString &defaultValue = QString());

@@ -2,6 +2,7 @@
 
 #include "document/TopicAddress.h"
 #include "messages/Messages.h"
+#include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,17 +27,6 @@ constexpr qsizetype kMostNotes = 100000;
 void tell(const QString &text)
 {
     hexlore::ReportMessage(hexlore::MessageIcon::Warning, QStringLiteral("Hexlore Help"), text);
-}
-
-// A name that says what the file is and keeps earlier copies, as the
-// settings store names its own.
-QString asideName(const QString &file)
-{
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString candidate = file + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = file + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
-    return candidate;
 }
 
 QString timeText(const QDateTime &time)
@@ -229,7 +219,7 @@ void NoteStore::load()
         return;
     }
 
-    const QString aside = asideName(m_fileName);
+    const QString aside = hexlore::AsideFileName(m_fileName);
     if (QFile::rename(m_fileName, aside)) {
         tell(tr("Your notes file %1 could not be read (%2). It has been kept as %3 and a new "
                 "one started.")
