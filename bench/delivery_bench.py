@@ -13,6 +13,11 @@ sides interleaved A B A B ... so that drift on a shared machine hits both:
              rename), against `curl -o` of the same file from the same
              server; target <= 1.25
 
+and, for information, the least a program can do for the same job
+(hexlore-bench-fetch, bench/bare_fetch.cpp: OpenSSL alone, the certificate
+checked, SHA-256 on a second thread as the bytes arrive, fsync, rename),
+against curl -o and against issuegrab.exe, taken in the same interleaving.
+
 The site is published by the real hexlore-publish and served by lighttpd
 with a throwaway certificate authority (tests/e2e/web_site.py), which both
 sides trust through standard variables (SSL_CERT_FILE, CURL_CA_BUNDLE).
@@ -21,6 +26,7 @@ sides trust through standard variables (SSL_CERT_FILE, CURL_CA_BUNDLE).
 """
 
 import argparse
+import hashlib
 import os
 import shutil
 import signal
@@ -81,7 +87,8 @@ class Bench:
         self.scratch = scratch
         self.grab = os.path.join(os.path.abspath(args.bin), "issuegrab.exe")
         self.window = os.path.join(os.path.abspath(args.baselines), "hexlore-bench-window")
-        for path in (self.grab, self.window):
+        self.fetch = os.path.join(os.path.abspath(args.baselines), "hexlore-bench-fetch")
+        for path in (self.grab, self.window, self.fetch):
             if not os.path.exists(path):
                 raise run_bench.BenchError("missing %s" % path)
         self.serial = 0
@@ -134,6 +141,17 @@ class Bench:
         proc.wait()
         return elapsed * 1000
 
+    def least(self, url, ca, sha256):
+        out = os.path.join(self.scratch, "least.out")
+        env = dict(os.environ, SSL_CERT_FILE=ca)
+        start = time.monotonic()
+        done = subprocess.run([self.fetch, url, out, sha256], env=env, capture_output=True, text=True)
+        elapsed = time.monotonic() - start
+        if done.returncode != 0:
+            raise run_bench.BenchError("hexlore-bench-fetch failed: " + done.stderr)
+        os.unlink(out)
+        return elapsed * 1000
+
     def curl(self, url, ca):
         out = os.path.join(self.scratch, "curl.out")
         env = dict(os.environ, CURL_CA_BUNDLE=ca)
@@ -156,6 +174,10 @@ def report(rows):
     print("|---|---|---|---|---|---|---|")
     failed = False
     for name, unit, ma, b_label, mb, r, target in rows:
+        if target is None:
+            print("| %s | %.1f %s | %s | %.1f %s | %.2f | – | information |"
+                  % (name, ma, unit, b_label, mb, unit, r))
+            continue
         ok = r <= target
         failed |= not ok
         print("| %s | %.1f %s | %s | %.1f %s | %.2f | <= %.2f | %s |"
@@ -205,16 +227,26 @@ def main():
         server.start()
         config = "[Download]\nFeed=%s\nPublicKey=%s\n" % (server.url("feed.xml"), key)
         os.environ["SSL_CERT_FILE"] = ca.cert_file
-        a, b = [], []
+        with open(os.path.join(site, name), "rb") as f:
+            sha256 = hashlib.file_digest(f, "sha256").hexdigest()
+        a, b, c = [], [], []
         for i in range(1 + args.download_pairs):
             ga = bench.grab_install(display, config, size)
             gb = bench.curl(server.url(name), ca.cert_file)
+            gc = bench.least(server.url(name), ca.cert_file, sha256)
             if i >= 1:
                 a.append(ga)
                 b.append(gb)
-        rows.append(("%d MB issue: download, verify, install" % round(size / 1e6), "ms",
+                c.append(gc)
+        issue = "%d MB issue" % round(size / 1e6)
+        rows.append(("%s: download, verify, install" % issue, "ms",
                      statistics.median(a), "curl -o, same server", statistics.median(b),
                      ratio(a, b), DOWNLOAD_TARGET))
+        least = "hexlore-bench-fetch (TLS, SHA-256, fsync)"
+        rows.append(("%s: the least a program can do" % issue, "ms", statistics.median(c),
+                     "curl -o, same server", statistics.median(b), ratio(c, b), None))
+        rows.append(("%s: issuegrab.exe against that least" % issue, "ms", statistics.median(a),
+                     least, statistics.median(c), ratio(a, c), None))
 
         return report(rows)
     except run_bench.BenchError as error:
