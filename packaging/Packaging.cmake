@@ -26,9 +26,10 @@ set(_hexlore_images "${PROJECT_SOURCE_DIR}/resources/images")
 
 # These link only system libraries; the $ORIGIN run path Qt's project setup
 # adds would point into /usr/lib/lib and make lintian complain.
-set_target_properties(hexlore hexlore-form-print hexlore-help hexlore-help-viewer hexlore-help-print
-                      PROPERTIES INSTALL_RPATH "")
-install(TARGETS hexlore hexlore-form-print hexlore-help hexlore-help-viewer hexlore-help-print
+set_target_properties(hexlore hexlore-form-print hexlore-issue-identity hexlore-help
+                      hexlore-help-viewer hexlore-help-print PROPERTIES INSTALL_RPATH "")
+install(TARGETS hexlore hexlore-form-print hexlore-issue-identity hexlore-help hexlore-help-viewer
+                hexlore-help-print
         RUNTIME DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}"
         LIBRARY DESTINATION "${HEXLORE_INSTALL_PRIVATEDIR}")
 install(FILES "${HEXLORE_BIN_DIR}/hxlr32.bch"

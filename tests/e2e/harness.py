@@ -602,6 +602,8 @@ class HexloreTestCase(unittest.TestCase):
         shutil.copy2(os.path.join(BIN_DIR, "hexlore"), self.app_dir)
         # The launcher's form print module, loaded from beside it on Print.
         shutil.copy2(os.path.join(BIN_DIR, "libhexlore-form-print.so"), self.app_dir)
+        # Its reader of a downloaded issue, loaded when there is one.
+        shutil.copy2(os.path.join(BIN_DIR, "libhexlore-issue-identity.so"), self.app_dir)
         if self.copy_viewer:
             shutil.copy2(os.path.join(BIN_DIR, "hexlore-help"), self.app_dir)
             shutil.copy2(os.path.join(BIN_DIR, "libhexlore-help-viewer.so"), self.app_dir)

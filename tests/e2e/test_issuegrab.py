@@ -132,6 +132,28 @@ class HelpFileChoiceTest(IssuegrabCase):
                            60, message="the sample's first page in the viewer")
         self.assertEqual(self.wait_gone(process, timeout=30), 0)
 
+    def test_download_that_cannot_be_looked_into_is_named_and_the_sample_opens(self):
+        # A good downloaded issue, but the module that reads which issue a
+        # file holds is gone from beside the launcher.
+        os.makedirs(self.data)
+        with open(self.shared.issue(7, 4), "rb") as f, open(self.installed_path(), "wb") as out:
+            out.write(f.read())
+        os.remove(os.path.join(self.app_dir, "libhexlore-issue-identity.so"))
+        process = self.start()
+        box = self.wait_window("Hexlore", process, timeout=30)
+        harness.screenshot(box, "message-downloaded-issue-unchecked")
+        # The box names the missing part, and the reader learns the sample is shown.
+        ig.a11y_support.wait_nodes(self, process.pid, role="label",
+                                   name=re.compile(r"(?s).*libhexlore-issue-identity\.so.*"
+                                                   r"shows the issue it came with.*"))
+        harness.press(box, "Return")
+        win = self.wait_window(harness.MAIN_TITLE, process, timeout=30)
+        self.click_main(win, "Start Hexlore")
+        viewer, _ = self.wait_real_viewer(timeout=60)
+        harness.wait_until(lambda: harness.window_name(viewer) == "The New Issue" + NEWSLETTER,
+                           60, message="the sample's first page in the viewer")
+        self.assertEqual(self.wait_gone(process, timeout=30), 0)
+
 
 class NotSignedTest(IssuegrabCase):
 

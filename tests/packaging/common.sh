@@ -41,6 +41,7 @@ check_tree() {
     [ -f "$private/libhexlore-help-viewer.so" ] || fail "$private/libhexlore-help-viewer.so is missing"
     [ -f "$private/libhexlore-help-print.so" ] || fail "$private/libhexlore-help-print.so is missing"
     [ -f "$private/libhexlore-form-print.so" ] || fail "$private/libhexlore-form-print.so is missing"
+    [ -f "$private/libhexlore-issue-identity.so" ] || fail "$private/libhexlore-issue-identity.so is missing"
 
     step "the hexlore command is a relative link to the private launcher"
     local link=$base/bin/hexlore
@@ -54,7 +55,7 @@ check_tree() {
         fail "$link resolves to $(realpath "$link"), not $private/hexlore"
 
     step "executables find their libraries, none through the build tree"
-    for f in hexlore libhexlore-form-print.so hexlore-help libhexlore-help-viewer.so libhexlore-help-print.so; do
+    for f in hexlore libhexlore-form-print.so libhexlore-issue-identity.so hexlore-help libhexlore-help-viewer.so libhexlore-help-print.so; do
         if ldd "$private/$f" | grep -q 'not found'; then
             fail "$private/$f misses libraries: $(ldd "$private/$f" | grep 'not found')"
         fi

@@ -155,7 +155,7 @@ dpkg-query -W -f='${Status}' hexlore 2>/dev/null | grep -q 'install ok installed
 check_tree "" /usr "$version"
 step "the package owns what it installs"
 owned=$(dpkg -L hexlore)
-for f in /usr/bin/hexlore "$PRIVATE/hexlore" "$PRIVATE/libhexlore-form-print.so" "$PRIVATE/hexlore-help" "$PRIVATE/libhexlore-help-viewer.so" "$PRIVATE/libhexlore-help-print.so" "$PRIVATE/hxlr32.bch" \
+for f in /usr/bin/hexlore "$PRIVATE/hexlore" "$PRIVATE/libhexlore-form-print.so" "$PRIVATE/libhexlore-issue-identity.so" "$PRIVATE/hexlore-help" "$PRIVATE/libhexlore-help-viewer.so" "$PRIVATE/libhexlore-help-print.so" "$PRIVATE/hxlr32.bch" \
          "$PRIVATE/zozediza-32.exe" "$PRIVATE/libhexlore-mail-messages.so" \
          "/usr/share/applications/$APP_ID.desktop" "/usr/share/metainfo/$APP_ID.metainfo.xml"; do
     grep -qxF "$f" <<<"$owned" || fail "$f does not belong to the hexlore package"

@@ -30,6 +30,7 @@ usr/lib/hexlore/hxlr32.bch
 usr/lib/hexlore/libhexlore-form-print.so
 usr/lib/hexlore/libhexlore-help-print.so
 usr/lib/hexlore/libhexlore-help-viewer.so
+usr/lib/hexlore/libhexlore-issue-identity.so
 usr/lib/hexlore/libhexlore-mail-messages.so
 usr/lib/hexlore/zozediza-32.exe
 usr/share/applications/$APP_ID.desktop
