@@ -156,6 +156,39 @@ void HelpBrowser::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
+QPixmap HelpBrowser::picture(const QUrl &name, const QByteArray &data)
+{
+    const QString key = name.toString(QUrl::RemoveFragment) + QLatin1Char(' ') +
+                        QString::number(m_zoom) + QLatin1Char(' ') +
+                        QString::number(devicePixelRatioF());
+    if (const QPixmap *kept = m_pictures.object(key))
+        return *kept;
+    // Decoded by the reader its name calls for: handing the bytes to the
+    // document would ask every image plugin to look at them first.
+    const QByteArray suffix = QFileInfo(name.path()).suffix().toLower().toLatin1();
+    QImage image;
+    if (suffix == "png") {
+        image = hexlore::DecodePng(data);
+    } else {
+        QBuffer buffer;
+        buffer.setData(data);
+        QImageReader reader(&buffer, suffix);
+        reader.setAutoDetectImageFormat(false);
+        image = reader.read();
+    }
+    if (image.isNull())
+        return {};
+    // A pixmap, so the document draws the very pixels decoded here: an image
+    // would be copied on its way to the screen.
+    auto *pixmap = new QPixmap(QPixmap::fromImage(scaledForZoom(std::move(image))));
+    const QPixmap result = *pixmap;
+    const qsizetype cost = qMax<qsizetype>(1, qsizetype(pixmap->width()) * pixmap->height() *
+                                                  pixmap->depth() / 8 / 1024);
+    // One too large to keep is shown all the same.
+    m_pictures.insert(key, pixmap, cost);
+    return result;
+}
+
 QImage HelpBrowser::scaledForZoom(QImage image) const
 {
     const qreal ratio = devicePixelRatioF();
@@ -208,23 +241,9 @@ QVariant HelpBrowser::loadResource(int type, const QUrl &name)
         if (data.isEmpty())
             return {};
         if (type == QTextDocument::ImageResource) {
-            // Decoded by the reader its name calls for: handing the bytes to
-            // the document would ask every image plugin to look at them first.
-            const QByteArray suffix = QFileInfo(name.path()).suffix().toLower().toLatin1();
-            QImage image;
-            if (suffix == "png") {
-                image = hexlore::DecodePng(data);
-            } else {
-                QBuffer buffer;
-                buffer.setData(data);
-                QImageReader reader(&buffer, suffix);
-                reader.setAutoDetectImageFormat(false);
-                image = reader.read();
-            }
-            // A pixmap, so the document draws the very pixels decoded here:
-            // an image would be copied on its way to the screen.
-            if (!image.isNull())
-                return QPixmap::fromImage(scaledForZoom(std::move(image)));
+            const QPixmap pixmap = picture(name, data);
+            if (!pixmap.isNull())
+                return pixmap;
         }
         return data;
     }

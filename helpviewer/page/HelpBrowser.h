@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCache>
 #include <QHash>
+#include <QPixmap>
 #include <QTextBrowser>
 
 class CopyCodeButtons;
@@ -35,7 +37,11 @@ public:
     // The next page shown belongs to another help file: forget the pages,
     // pictures and history of the previous one. A new edition of a file uses
     // the same addresses for other content.
-    void startNewDocument() { m_newDocument = true; }
+    void startNewDocument()
+    {
+        m_newDocument = true;
+        m_pictures.clear();
+    }
 
     QVariant loadResource(int type, const QUrl &name) override;
 
@@ -61,6 +67,7 @@ private:
     void applySheetPalette();
     void scalePictureSizes();
     QImage scaledForZoom(QImage image) const;
+    QPixmap picture(const QUrl &name, const QByteArray &data);
 
     void go(const QUrl &url, QTextDocument::ResourceType type);
 
@@ -74,4 +81,8 @@ private:
     qreal m_basePointSize = 0;
     int m_wheelRemainder = 0;
     bool m_settingPalette = false;
+    // Pictures decoded at a zoom and screen scale, kept across pages: most
+    // pages of an issue share its masthead and rules, and decoding them
+    // again is the larger part of turning a page. Cost in KiB.
+    QCache<QString, QPixmap> m_pictures{32 * 1024};
 };
