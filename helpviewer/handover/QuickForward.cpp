@@ -209,23 +209,32 @@ std::optional<std::string> RuntimeFolder()
     return folder;
 }
 
-bool Deliver(const std::string &socketPath, const std::string &request, int answerMs)
+Delivery DeliverRequest(const std::string &socketPath, const std::string &request, int connectMs,
+                        int answerMs)
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (socketPath.size() >= sizeof(address.sun_path))
-        return false;
+        return Delivery::NobodyListening;
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
 
-    // Not blocking while connecting: a viewer too busy to take connections
-    // (a full backlog) sends this start the long way, which waits for it.
+    // Not blocking while connecting: a local socket whose backlog is full
+    // says so at once, and is tried again until connectMs have passed.
     const Socket socket;
-    if (socket.fd() < 0
-        || connect(socket.fd(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0)
-        return false;
+    if (socket.fd() < 0)
+        return Delivery::NobodyListening;
+    const long long connectDeadline = nowMs() + connectMs;
+    while (connect(socket.fd(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN || nowMs() >= connectDeadline)
+            return Delivery::NobodyListening;
+        const timespec pause{0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
     const int flags = fcntl(socket.fd(), F_GETFL);
     if (flags < 0 || fcntl(socket.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return false;
+        return Delivery::NobodyListening;
 
     // The request travels as one QByteArray: its length, then its bytes.
     std::string frame;
@@ -236,7 +245,7 @@ bool Deliver(const std::string &socketPath, const std::string &request, int answ
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return false;
+            return Delivery::NobodyListening; // the viewer is gone
         sent += static_cast<std::size_t>(n);
     }
 
@@ -246,19 +255,30 @@ bool Deliver(const std::string &socketPath, const std::string &request, int answ
     for (;;) {
         const long long left = deadline - nowMs();
         if (left <= 0)
-            return false;
+            return Delivery::NoAnswer;
         pollfd wait{socket.fd(), POLLIN, 0};
         const int ready = poll(&wait, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0)
-            return false;
+        if (ready == 0)
+            return Delivery::NoAnswer;
+        if (ready < 0)
+            return Delivery::NobodyListening;
         char answer = 0;
         const ssize_t n = recv(socket.fd(), &answer, 1, 0);
         if (n < 0 && errno == EINTR)
             continue;
-        return n == 1 && answer == handover::kAccepted;
+        // A viewer that died after taking the connection leaves it closed:
+        // there is nobody to wait for, and the next viewer can take over.
+        if (n <= 0)
+            return Delivery::NobodyListening;
+        return answer == handover::kAccepted ? Delivery::Delivered : Delivery::NoAnswer;
     }
+}
+
+bool Deliver(const std::string &socketPath, const std::string &request, int answerMs)
+{
+    return DeliverRequest(socketPath, request, 0, answerMs) == Delivery::Delivered;
 }
 
 } // namespace quickforward

@@ -27,9 +27,21 @@ std::optional<std::string> EncodeRequest(int argc, const char *const *argv);
 // closed to others. Nothing otherwise.
 std::optional<std::string> RuntimeFolder();
 
+enum class Delivery {
+    Delivered,       // the viewer accepted the request
+    NobodyListening, // no viewer there, or it ended before it accepted
+    NoAnswer         // a viewer took the connection but did not accept in time
+};
+
 // Sends the request over the socket and waits up to answerMs for the
-// viewer's acceptance. False when nobody listens there or no acceptance
-// came; the caller then goes the long way.
+// viewer's acceptance. A viewer too busy to take the connection (its
+// backlog full) is waited for up to connectMs, and counts as nobody
+// listening after that.
+Delivery DeliverRequest(const std::string &socketPath, const std::string &request, int connectMs,
+                        int answerMs);
+
+// The executable's quick attempt: no waiting for a busy viewer. False when
+// the request was not accepted; the caller then goes the long way.
 bool Deliver(const std::string &socketPath, const std::string &request, int answerMs);
 
 } // namespace quickforward

@@ -1,24 +1,32 @@
 #include "handover/SingleInstance.h"
 
 #include "handover/HandOver.h"
+#include "handover/QuickForward.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr auto kStreamVersion = QDataStream::Qt_6_4;
 using handover::kAccepted;
 using handover::kAnswerMs;
 
 // Generous, for the reasons kAnswerMs is.
 constexpr int kConnectMs = 5000;
 constexpr int kLockWaitMs = 30000;
+// A request names a file and a topic; anything longer is no request.
+constexpr quint32 kRequestCap = 1 << 20;
 
 QString userName()
 {
@@ -30,14 +38,46 @@ QString userName()
     return QStringLiteral("default");
 }
 
+bool toAddress(const QByteArray &path, sockaddr_un *address)
+{
+    *address = {};
+    address->sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof(address->sun_path)))
+        return false;
+    std::memcpy(address->sun_path, path.constData(), size_t(path.size()) + 1);
+    return true;
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 } // namespace
 
+// A sender's connection, until its request has come whole.
+struct SingleInstance::Connection {
+    int fd = -1;
+    std::unique_ptr<QSocketNotifier> readable;
+    QByteArray received;
+};
+
 SingleInstance::SingleInstance(const QString &folder, QObject *parent)
-    : QObject(parent)
-    , m_folder(folder)
-    , m_server(new QLocalServer(this))
+    : QObject(parent), m_folder(folder)
 {
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+}
+
+SingleInstance::~SingleInstance()
+{
+    for (const auto &connection : m_connections) {
+        connection->readable.reset();
+        ::close(connection->fd);
+    }
+    if (m_listening >= 0) {
+        delete m_newConnections;
+        ::close(m_listening);
+        ::unlink(QFile::encodeName(socketPath()).constData());
+    }
 }
 
 QString SingleInstance::defaultFolder()
@@ -87,64 +127,142 @@ SingleInstance::Role SingleInstance::start(const QByteArray &request)
     // Nobody answered, so a socket file left here belongs to a viewer that is
     // gone. Removing it is safe only now: under the lock, after the failed
     // connection.
-    QLocalServer::removeServer(socketPath());
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(socketPath())) {
-        m_error = tr("Cannot listen on %1: %2").arg(socketPath(), m_server->errorString());
-        return Role::Failed;
+    ::unlink(QFile::encodeName(socketPath()).constData());
+    return listen() ? Role::Server : Role::Failed;
+}
+
+bool SingleInstance::listen()
+{
+    const QByteArray target = QFile::encodeName(socketPath());
+    const auto fail = [this](const QString &reason) {
+        m_error = tr("Cannot listen on %1: %2").arg(socketPath(), reason);
+        return false;
+    };
+    sockaddr_un address;
+    if (!toAddress(target, &address))
+        return fail(tr("the path is too long for a local socket"));
+    // Bound in a folder of its own that only this user can enter, given its
+    // permissions there, and only then moved into place: nobody else can
+    // connect in between.
+    // (Its path is shorter than the socket's, so it fits wherever that does.)
+    QByteArray privateFolder = QFile::encodeName(m_folder) + "/.hxl-XXXXXX";
+    if (!::mkdtemp(privateFolder.data()))
+        return fail(systemError(errno));
+    const QByteArray bound = privateFolder + "/s";
+    int error = 0;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        error = errno;
+    else if (!toAddress(bound, &address))
+        error = ENAMETOOLONG;
+    else if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+             ::chmod(bound.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0 ||
+             ::rename(bound.constData(), target.constData()) != 0)
+        error = errno;
+    // Left only when a step above failed.
+    ::unlink(bound.constData());
+    ::rmdir(privateFolder.constData());
+    if (error) {
+        if (fd >= 0)
+            ::close(fd);
+        return fail(systemError(error));
     }
-    return Role::Server;
+    m_listening = fd;
+    m_newConnections = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_newConnections, &QSocketNotifier::activated, this, &SingleInstance::onNewConnection);
+    return true;
 }
 
 SingleInstance::Delivery SingleInstance::forward(const QByteArray &request)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(kConnectMs))
-        return Delivery::NobodyListening;
-
-    QDataStream out(&socket);
-    out.setVersion(kStreamVersion);
-    out << request;
-    socket.flush();
-
-    // Wait for the answer: ending before it could lose the request if the
+    // Waiting for the answer: ending before it could lose the request if the
     // viewer dies in between, and the launcher relies on it being shown.
-    while (socket.bytesAvailable() < 1) {
-        if (!socket.waitForReadyRead(kAnswerMs)) {
-            // A viewer that died after accepting leaves a closed socket:
-            // there is nobody to wait for, and the next viewer can take over.
-            return socket.state() == QLocalSocket::ConnectedState ? Delivery::NoAnswer
-                                                                  : Delivery::NobodyListening;
-        }
+    switch (quickforward::DeliverRequest(QFile::encodeName(socketPath()).toStdString(),
+                                         request.toStdString(), kConnectMs, kAnswerMs)) {
+    case quickforward::Delivery::Delivered:
+        return Delivery::Delivered;
+    case quickforward::Delivery::NoAnswer:
+        return Delivery::NoAnswer;
+    case quickforward::Delivery::NobodyListening:
+        break;
     }
-    char answer = 0;
-    socket.getChar(&answer);
-    socket.disconnectFromServer();
-    return answer == kAccepted ? Delivery::Delivered : Delivery::NoAnswer;
+    return Delivery::NobodyListening;
 }
 
 void SingleInstance::onNewConnection()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+    for (;;) {
+        const int fd = ::accept4(m_listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // none left (EAGAIN), or out of descriptors for now
+        }
+        auto connection = std::make_unique<Connection>();
+        connection->fd = fd;
+        connection->readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        Connection *raw = connection.get();
+        connect(raw->readable.get(), &QSocketNotifier::activated, this,
+                [this, raw] { readRequest(raw); });
+        m_connections.push_back(std::move(connection));
         // The request may have arrived with the connection.
-        if (socket->bytesAvailable() > 0)
-            readRequest(socket);
+        readRequest(raw);
     }
 }
 
-void SingleInstance::readRequest(QLocalSocket *socket)
+void SingleInstance::readRequest(Connection *connection)
 {
-    QDataStream in(socket);
-    in.setVersion(kStreamVersion);
-    in.startTransaction();
-    QByteArray request;
-    in >> request;
-    if (!in.commitTransaction())
-        return; // not complete yet; readyRead brings the rest
-    socket->putChar(kAccepted);
-    socket->flush();
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::recv(connection->fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break; // the rest comes with the next notice
+        if (n <= 0) {
+            drop(connection); // the sender gave up
+            return;
+        }
+        connection->received.append(buffer, n);
+        if (connection->received.size() > qsizetype(kRequestCap) + 4) {
+            drop(connection);
+            return;
+        }
+    }
+    // One QByteArray as QDataStream writes it: a big-endian length (all ones
+    // for a null array), then that many bytes.
+    const QByteArray &data = connection->received;
+    if (data.size() < 4)
+        return;
+    const auto byte = [&data](int i) { return quint32(quint8(data[i])); };
+    const quint32 length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    const quint32 bodyLength = length == 0xffffffffu ? 0 : length;
+    if (bodyLength > kRequestCap) {
+        drop(connection);
+        return;
+    }
+    if (data.size() < 4 + qsizetype(bodyLength))
+        return;
+    const QByteArray request = data.mid(4, bodyLength);
+    // One byte into an empty socket: it always fits. The sender reads it
+    // before it sees the connection end.
+    const char accepted = kAccepted;
+    ::send(connection->fd, &accepted, 1, MSG_NOSIGNAL);
+    drop(connection);
     Q_EMIT requestReceived(request);
+}
+
+void SingleInstance::drop(Connection *connection)
+{
+    const auto it = std::find_if(m_connections.begin(), m_connections.end(),
+                                 [connection](const auto &kept) { return kept.get() == connection; });
+    if (it == m_connections.end())
+        return;
+    // The notifier may be the one whose signal is being handled: it is
+    // switched off now, which lets its descriptor go, and deleted later.
+    QSocketNotifier *notifier = connection->readable.release();
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    ::close(connection->fd);
+    m_connections.erase(it);
 }

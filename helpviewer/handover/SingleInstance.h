@@ -3,9 +3,10 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <memory>
+#include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 // One viewer per user. The first start listens on a local socket in the
 // user's runtime folder; later starts hand their request to it and end.
@@ -15,6 +16,11 @@ class QLocalSocket;
 // The lock is held only for that step: a viewer that is killed leaves at most
 // a socket file behind, which the next start removes once it has found
 // nobody answering there.
+//
+// A local (Unix domain) socket of the system's own, not Qt Network's: that
+// library and what it brings along (Kerberos, the proxy library) would be
+// loaded at every start of the viewer for this one socket. The sender's
+// side is QuickForward, which the executable uses before Qt is loaded.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -27,6 +33,8 @@ public:
     };
 
     explicit SingleInstance(const QString &folder, QObject *parent = nullptr);
+    // Stops listening and removes the socket file.
+    ~SingleInstance() override;
 
     // The runtime folder, or a private folder in the temporary folder where
     // the platform has none.
@@ -44,12 +52,17 @@ Q_SIGNALS:
 
 private:
     enum class Delivery { Delivered, NobodyListening, NoAnswer };
+    struct Connection;
 
     Delivery forward(const QByteArray &request);
+    bool listen();
     void onNewConnection();
-    void readRequest(QLocalSocket *socket);
+    void readRequest(Connection *connection);
+    void drop(Connection *connection);
 
     QString m_folder;
-    QLocalServer *m_server;
+    int m_listening = -1;
+    QSocketNotifier *m_newConnections = nullptr;
+    std::vector<std::unique_ptr<Connection>> m_connections;
     QString m_error;
 };

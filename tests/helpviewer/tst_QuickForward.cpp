@@ -2,12 +2,14 @@
 // agree with: the same request bytes as CommandLine + HelpRequest, and a
 // delivery a real SingleInstance server accepts.
 #include "handover/CommandLine.h"
+#include "handover/HandOver.h"
 #include "handover/HelpRequest.h"
 #include "handover/QuickForward.h"
 #include "handover/SingleInstance.h"
 
 #include "TestEnvironment.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -17,6 +19,7 @@
 
 #include <cstring>
 #include <future>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -42,6 +45,54 @@ QByteArray toByteArray(const std::string &text)
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
+// A sender of raw bytes, to put the viewer's side of the socket to things
+// QuickForward never does.
+class RawSender
+{
+public:
+    explicit RawSender(const QString &path) : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        const QByteArray name = QFile::encodeName(path);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()) + 1);
+        m_connected = m_fd >= 0 &&
+                      ::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~RawSender()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RawSender(const RawSender &) = delete;
+    RawSender &operator=(const RawSender &) = delete;
+
+    bool connected() const { return m_connected; }
+    bool send(const QByteArray &bytes) const
+    {
+        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+    // Whether the viewer answered or hung up, without waiting.
+    bool heardBack() const
+    {
+        pollfd wait{m_fd, POLLIN, 0};
+        return ::poll(&wait, 1, 0) == 1;
+    }
+    // What the viewer sent before it hung up.
+    QByteArray answer() const
+    {
+        QByteArray all;
+        char byte = 0;
+        while (::recv(m_fd, &byte, 1, 0) == 1)
+            all.append(byte);
+        return all;
+    }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+};
+
 } // namespace
 
 class TestQuickForward : public QObject
@@ -56,6 +107,7 @@ private Q_SLOTS:
     void runtimeFolder();
     void deliversToTheRunningViewer();
     void nobodyListening();
+    void viewerSideOfTheSocket();
 };
 
 void TestQuickForward::sameBytesAsQt_data()
@@ -211,6 +263,54 @@ void TestQuickForward::nobodyListening()
     });
     QTRY_VERIFY(mute.hasPendingConnections());
     QVERIFY(!delivered.get());
+}
+
+void TestQuickForward::viewerSideOfTheSocket()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto viewer = std::make_unique<SingleInstance>(dir.path());
+    QCOMPARE(viewer->start(HelpRequest{QStringLiteral("/tmp/first.bch"), 1}.toBytes()),
+             SingleInstance::Role::Server);
+    QSignalSpy received(viewer.get(), &SingleInstance::requestReceived);
+    const QString socketPath = viewer->socketPath();
+
+    // Only this user can connect, and nothing is left of where the socket
+    // was made before it was moved into place.
+    struct stat info{};
+    QCOMPARE(::stat(QFile::encodeName(socketPath).constData(), &info), 0);
+    QVERIFY(S_ISSOCK(info.st_mode));
+    QCOMPARE(info.st_mode & 0777, mode_t(0600));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("hexlore-help.socket")});
+
+    // A sender that says nothing, one that announces more than any request,
+    // and one whose request comes in two pieces: the last is still served.
+    RawSender silent(socketPath);
+    RawSender greedy(socketPath);
+    RawSender slow(socketPath);
+    QVERIFY(silent.connected() && greedy.connected() && slow.connected());
+    QVERIFY(greedy.send(QByteArray("\x7f\xff\xff\xff", 4)));
+    const HelpRequest request{QStringLiteral("/tmp/zweite Ausgabe.bch"), 1108};
+    QByteArray frame;
+    QDataStream out(&frame, QIODevice::WriteOnly);
+    out << request.toBytes();
+    QVERIFY(slow.send(frame.left(3)));
+    QTRY_VERIFY(greedy.heardBack());
+    QCOMPARE(greedy.answer(), QByteArray()); // hung up, nothing accepted
+    QVERIFY(slow.send(frame.mid(3)));
+    QTRY_COMPARE(received.count(), 1);
+    QCOMPARE(slow.answer(), QByteArray(1, handover::kAccepted));
+    const auto got = HelpRequest::fromBytes(received.first().first().toByteArray());
+    QVERIFY(got);
+    QCOMPARE(*got, request);
+    QVERIFY(!silent.heardBack());
+
+    // A viewer that ends takes its socket file along.
+    viewer.reset();
+    QVERIFY(!QFile::exists(socketPath));
+    QTRY_VERIFY(silent.heardBack());
 }
 
 HEXLORE_TEST_GUILESS_MAIN(TestQuickForward)
