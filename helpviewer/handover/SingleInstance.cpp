@@ -8,6 +8,7 @@
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -196,7 +197,15 @@ void SingleInstance::onNewConnection()
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            return; // none left (EAGAIN), or out of descriptors for now
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                // Out of descriptors or memory for now: the senders stay
+                // queued. Looked at again a little later, rather than
+                // spinning on a notice that keeps coming.
+                m_newConnections->setEnabled(false);
+                QTimer::singleShot(100, m_newConnections,
+                                   [notifier = m_newConnections] { notifier->setEnabled(true); });
+            }
+            return;
         }
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
