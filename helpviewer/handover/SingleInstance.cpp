@@ -144,8 +144,8 @@ bool SingleInstance::listen()
         return fail(tr("the path is too long for a local socket"));
     // Bound in a folder of its own that only this user can enter, given its
     // permissions there, and only then moved into place: nobody else can
-    // connect in between.
-    // (Its path is shorter than the socket's, so it fits wherever that does.)
+    // connect in between. That path is the shorter, so it fits if the
+    // socket's does.
     QByteArray privateFolder = QFile::encodeName(m_folder) + "/.hxl-XXXXXX";
     if (!::mkdtemp(privateFolder.data()))
         return fail(systemError(errno));
