@@ -156,13 +156,14 @@ void HelpBrowser::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
+QString HelpBrowser::pictureKey(const QUrl &name) const
+{
+    return name.toString(QUrl::RemoveFragment) + QLatin1Char(' ') + QString::number(m_zoom) +
+           QLatin1Char(' ') + QString::number(devicePixelRatioF());
+}
+
 QPixmap HelpBrowser::picture(const QUrl &name, const QByteArray &data)
 {
-    const QString key = name.toString(QUrl::RemoveFragment) + QLatin1Char(' ') +
-                        QString::number(m_zoom) + QLatin1Char(' ') +
-                        QString::number(devicePixelRatioF());
-    if (const QPixmap *kept = m_pictures.object(key))
-        return *kept;
     // Decoded by the reader its name calls for: handing the bytes to the
     // document would ask every image plugin to look at them first.
     const QByteArray suffix = QFileInfo(name.path()).suffix().toLower().toLatin1();
@@ -185,7 +186,7 @@ QPixmap HelpBrowser::picture(const QUrl &name, const QByteArray &data)
     const qsizetype cost = qMax<qsizetype>(1, qsizetype(pixmap->width()) * pixmap->height() *
                                                   pixmap->depth() / 8 / 1024);
     // One too large to keep is shown all the same.
-    m_pictures.insert(key, pixmap, cost);
+    m_pictures.insert(pictureKey(name), pixmap, cost);
     return result;
 }
 
@@ -237,6 +238,11 @@ QVariant HelpBrowser::loadResource(int type, const QUrl &name)
     if (name.scheme() == kMessageScheme)
         return m_messages.value(name.adjusted(QUrl::RemoveFragment));
     if (name.scheme() == u"qthelp") {
+        // A picture decoded before is not even read from the file again.
+        if (type == QTextDocument::ImageResource) {
+            if (const QPixmap *kept = m_pictures.object(pictureKey(name)))
+                return *kept;
+        }
         const QByteArray data = m_document->data(name.adjusted(QUrl::RemoveFragment));
         if (data.isEmpty())
             return {};

@@ -67,6 +67,7 @@ private:
     void applySheetPalette();
     void scalePictureSizes();
     QImage scaledForZoom(QImage image) const;
+    QString pictureKey(const QUrl &name) const;
     QPixmap picture(const QUrl &name, const QByteArray &data);
 
     void go(const QUrl &url, QTextDocument::ResourceType type);
